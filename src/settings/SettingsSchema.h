@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace kes {
+
+// Every setting the settings store holds. Names follow the keys of option.dat
+// (and kindle.dat for the Kindle* ones); Speed and QrOpenFolder are live values
+// that no file keeps.
+enum class SettingKey {
+    ShowText, Select, OpenPlay, Start, TvMode, X, Y, Update, Db, Cici, EmptyDj, Cpu, Guess, Sh, Scjd,
+    Close, NoMute, Rand, TimeVolum, Buffer, Dev, Auto,
+    Record, Open, SelNetpan, Netpan, Back, Favourite, FavouriteTime, Ufav, UfavTime,
+    Fft, Lyric, Time, TvSee, Route, Color, FftColor, DefColor, Ipc, Qrt, Ewm, Save, Baidu, Dr,
+    OpenProxy, ProxyAdd, Outwall, OpenTvShow, TvShow, Tv,
+    Hotkey, Hotkey1, Hotkey2, Hotkey5, Hotkey6, Hotkey7, Hotkey8, Hotkey12, Hotkey13, Hotkey14,
+    Tvjh,
+    KindleDrive, KindleSys, KindleDirect, KindleLocal, KindleOpen,
+    Speed, QrOpenFolder,
+    Count
+};
+
+enum class SettingsFile { Option, Kindle, None };
+enum class SettingType { Bool, Int, String };
+
+// What values an integer setting takes and what happens to one outside them,
+// as the control that holds it behaves.
+enum class SettingDomain {
+    Free,    // any value (colours, strings, booleans)
+    List,    // a list's item index: outside 0..count-1 becomes -1 (no choice)
+    Choice,  // a choice group's index: below -1 becomes -1, above the last item the last item
+    Devices, // the output-device list: a List whose items are the devices known at run time
+    Hotkey,  // a 16-bit shortcut code: anything outside 0..0xFFFF becomes 0 (none)
+    Range,   // a slider: clamped to min..max
+};
+
+// One row of the settings table. A setting has one row per line it occupies in
+// a file (option.dat writes `open` also as `toolbar3` and `proxyadd` also as
+// `proxysite`; those extra rows are written, never read) and live values one
+// row with file None.
+struct SettingEntry {
+    SettingKey key;
+    SettingsFile file;
+    QString fileKey;
+    SettingType type;
+    QVariant designDefault; // the value before the first load (see SettingsSchema::designDefault)
+    SettingDomain domain;
+    int count;    // List/Choice: number of items; Range: minimum
+    int maximum;  // Range only
+    int loadPos;  // 1-based position in the file's load order; 0 = not read
+    int savePos;  // 1-based position in the file's save order; 0 = not written
+    bool fires;   // loading runs the change handling even when the value is unchanged
+};
+
+class SettingsSchema {
+public:
+    static const QList<SettingEntry> &entries();
+    // The row that defines a setting (its first one).
+    static const SettingEntry &entry(SettingKey key);
+    static SettingType type(SettingKey key);
+    // The design value; the recording and QR folders are computed from the user
+    // data folder at the time of the call.
+    static QVariant designDefault(SettingKey key);
+    // The rows of a file, in load or save order.
+    static QList<SettingEntry> loadOrder(SettingsFile file);
+    static QList<SettingEntry> saveOrder(SettingsFile file);
+    static QString fileName(SettingsFile file); // "option.dat", "kindle.dat"
+    static QString section() { return QStringLiteral("info"); }
+    static constexpr int keyCount = int(SettingKey::Count);
+};
+
+} // namespace kes

@@ -1,0 +1,546 @@
+#include "settings/IniFile.h"
+#include "settings/SettingLists.h"
+#include "settings/Settings.h"
+
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kes;
+using K = SettingKey;
+
+Q_DECLARE_METATYPE(kes::SettingKey)
+
+namespace {
+
+using Values = QList<QPair<SettingKey, QVariant>>;
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// A value other than the design value for every key of option.dat, each valid
+// for its list.
+Values optionValues()
+{
+    return {{K::ShowText, 0}, {K::Select, 20}, {K::OpenPlay, true}, {K::Start, 3}, {K::TvMode, 2},
+            {K::X, "800"}, {K::Y, "600"}, {K::Update, false}, {K::Db, "202501010"}, {K::Cici, false},
+            {K::EmptyDj, true}, {K::Cpu, false}, {K::Guess, false}, {K::Sh, true}, {K::Scjd, "7"},
+            {K::Close, true}, {K::NoMute, false}, {K::Rand, 13}, {K::TimeVolum, 2}, {K::Buffer, 6},
+            {K::Dev, 1}, {K::Auto, false}, {K::Record, "/home/听众/录音"}, {K::Open, false},
+            {K::SelNetpan, true}, {K::Netpan, 2}, {K::Back, true}, {K::Favourite, "/备份/fav.cds"},
+            {K::FavouriteTime, "最后备份于: 2024-05-01 08:00"}, {K::Ufav, "/备份/u.cds"},
+            {K::UfavTime, "最后备份于: 2024-05-02"}, {K::Fft, true}, {K::Lyric, true}, {K::Time, true},
+            {K::TvSee, true}, {K::Route, true}, {K::Color, 255}, {K::FftColor, -16777201},
+            {K::DefColor, true}, {K::Ipc, "广东"}, {K::Qrt, "/home/听众/二维码"}, {K::Ewm, true},
+            {K::Save, true}, {K::Baidu, true}, {K::Dr, "多看系统"}, {K::OpenProxy, true},
+            {K::ProxyAdd, "127.0.0.1:8080"}, {K::Outwall, "/opt/proxy tool/run"}, {K::OpenTvShow, true},
+            {K::TvShow, 1}, {K::Tv, 4}, {K::Hotkey, 16461}, {K::Hotkey1, 16450}, {K::Hotkey2, 16464},
+            {K::Hotkey5, 49217}, {K::Hotkey6, 49218}, {K::Hotkey7, 118}, {K::Hotkey8, 122},
+            {K::Hotkey12, 8257}, {K::Hotkey13, 8258}, {K::Hotkey14, 8259}, {K::Tvjh, "节目 单"}};
+}
+
+QString fileKeyOf(SettingKey key)
+{
+    return SettingsSchema::entry(key).fileKey;
+}
+
+QByteArray iniText(const Values &values)
+{
+    QString text = "[info]\n";
+    for (const auto &[key, value] : values) {
+        const QString shown = value.typeId() == QMetaType::Bool ? QString::number(value.toBool() ? 1 : 0) : value.toString();
+        text += fileKeyOf(key) + "=" + shown + "\n";
+    }
+    return text.toUtf8();
+}
+
+QStringList names(const QList<SettingKey> &keys)
+{
+    QStringList result;
+    for (SettingKey key : keys)
+        result.append(fileKeyOf(key));
+    return result;
+}
+
+} // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        m_dir.reset(new QTemporaryDir);
+        QVERIFY(m_dir->isValid());
+        qputenv("KESTRUNE_DATA_DIR", m_dir->path().toLocal8Bit());
+        QVERIFY(Paths::ensureUserFolders());
+    }
+
+    void cleanup()
+    {
+        qunsetenv("KESTRUNE_DATA_DIR");
+    }
+
+    void tableIsConsistent()
+    {
+        for (SettingsFile file : {SettingsFile::Option, SettingsFile::Kindle}) {
+            int position = 0;
+            for (const SettingEntry &entry : SettingsSchema::loadOrder(file))
+                QCOMPARE(entry.loadPos, ++position);
+            position = 0;
+            for (const SettingEntry &entry : SettingsSchema::saveOrder(file))
+                QCOMPARE(entry.savePos, ++position);
+        }
+        QCOMPARE(SettingsSchema::loadOrder(SettingsFile::Option).size(), 62);
+        QCOMPARE(SettingsSchema::saveOrder(SettingsFile::Option).size(), 64);
+        const QList<QPair<SettingKey, QStringList>> lists = {
+            {K::ShowText, SettingLists::startWindowModes()}, {K::Select, SettingLists::startNodes()},
+            {K::Start, SettingLists::startActions()}, {K::TvMode, SettingLists::tvWindowModes()},
+            {K::Rand, SettingLists::genreTexts()}, {K::TimeVolum, SettingLists::timedVolumes()},
+            {K::Buffer, SettingLists::bufferChoices()}, {K::Netpan, SettingLists::cloudDrives()},
+            {K::TvShow, SettingLists::pushTimings()}, {K::Tv, SettingLists::pushIntervals()},
+            {K::KindleSys, SettingLists::kindleSystems()}};
+        for (const auto &[key, items] : lists)
+            QCOMPARE(SettingsSchema::entry(key).count, items.size());
+        QCOMPARE(SettingLists::startNodes().size(), 55);
+        QCOMPARE(SettingLists::startNodes().at(1), QStringLiteral("所有电台"));
+        QCOMPARE(SettingLists::startNodeIndex("rap"), SettingLists::startNodes().indexOf("RAP"));
+        QCOMPARE(SettingLists::startNodeIndex("英语"), -1);
+    }
+
+    void defaultsWithoutFile_data()
+    {
+        QTest::addColumn<SettingKey>("key");
+        QTest::addColumn<QVariant>("expected");
+        const Values defaults = {
+            {K::ShowText, 1}, {K::Select, 1}, {K::OpenPlay, false}, {K::Start, 1}, {K::TvMode, 0},
+            {K::X, "650"}, {K::Y, "450"}, {K::Update, true}, {K::Db, "202400210"}, {K::Cici, true},
+            {K::EmptyDj, false}, {K::Cpu, true}, {K::Guess, true}, {K::Sh, false}, {K::Scjd, "4"},
+            {K::Close, false}, {K::NoMute, true}, {K::Rand, 3}, {K::TimeVolum, 0}, {K::Buffer, 0},
+            {K::Dev, -1}, {K::Auto, true}, {K::Record, "<Kes>/Records"}, {K::Open, false},
+            {K::SelNetpan, false}, {K::Netpan, 0}, {K::Back, false}, {K::Favourite, ""},
+            {K::FavouriteTime, "暂无备份信息"}, {K::Ufav, ""}, {K::UfavTime, "暂无备份信息"},
+            {K::Fft, false}, {K::Lyric, false}, {K::Time, false}, {K::TvSee, false}, {K::Route, false},
+            {K::Color, 0}, {K::FftColor, 0}, {K::DefColor, false}, {K::Ipc, ""}, {K::Qrt, "<Kes>/QRcode"},
+            {K::Ewm, false}, {K::Save, false}, {K::Baidu, false}, {K::Dr, "设置 Kindle 电子书保存路径"},
+            {K::OpenProxy, false}, {K::ProxyAdd, ""}, {K::Outwall, ""}, {K::OpenTvShow, false},
+            {K::TvShow, 0}, {K::Tv, -1}, {K::Hotkey, 0}, {K::Hotkey1, 0}, {K::Hotkey2, 0}, {K::Hotkey5, 0},
+            {K::Hotkey6, 0}, {K::Hotkey7, 0}, {K::Hotkey8, 0}, {K::Hotkey12, 0}, {K::Hotkey13, 0},
+            {K::Hotkey14, 0}, {K::Tvjh, ""}, {K::KindleDrive, "F:\\"}, {K::KindleSys, 2},
+            {K::KindleDirect, ""}, {K::KindleLocal, ""}, {K::KindleOpen, false}, {K::Speed, 44100},
+            {K::QrOpenFolder, false}};
+        QCOMPARE(defaults.size(), SettingsSchema::keyCount);
+        for (const auto &[key, value] : defaults)
+            QTest::addRow("%s", qPrintable(fileKeyOf(key).isEmpty() ? QString::number(int(key)) : fileKeyOf(key)))
+                << key << value;
+    }
+
+    void defaultsWithoutFile()
+    {
+        QFETCH(SettingKey, key);
+        QFETCH(QVariant, expected);
+        Settings settings;
+        settings.load();
+        QVariant actual = settings.value(key);
+        if (SettingsSchema::entry(key).file == SettingsFile::Kindle) {
+            settings.loadKindle();
+            actual = settings.value(key);
+        }
+        QVariant wanted = expected;
+        if (expected.toString().startsWith("<Kes>"))
+            wanted = QString(Paths::kesDir() + expected.toString().mid(5));
+        QCOMPARE(actual, wanted);
+        QCOMPARE(actual.typeId(), wanted.typeId());
+    }
+
+    void firstRunDerivedValues()
+    {
+        Settings settings;
+        settings.setCloudDriveAddresses({"https://pan.example/"});
+        settings.load();
+        QCOMPARE(settings.buffer(), 500);
+        QCOMPARE(settings.startNodeText(), QStringLiteral("所有电台"));
+        QCOMPARE(settings.genreText(), QStringLiteral("新闻 (国内)"));
+        QCOMPARE(settings.netpan(), QStringLiteral("https://pan.example/"));
+        QCOMPARE(settings.v(), Paths::kesFile("Records"));
+        QVERIFY(!QFile::exists(Paths::userFile("option.dat"))); // loading never creates it
+    }
+
+    void loadFiresInListedOrder()
+    {
+        Values values = optionValues();
+        std::reverse(values.begin(), values.end()); // file order must not matter
+        writeAll(Settings::filePath(SettingsFile::Option), iniText(values));
+
+        Settings settings;
+        QList<SettingKey> fired;
+        QList<QVariant> seen;
+        connect(&settings, &Settings::changed, this, [&](SettingKey key) {
+            fired.append(key);
+            seen.append(settings.value(key));
+        });
+        settings.load();
+
+        const QStringList listed = {
+            "showtext", "tvmode", "dev", "color", "fftcolor", "rand", "buffer", "tv", "select", "netpan",
+            "cpu", "defcolor", "lyric", "route", "time", "auto", "ewm", "tvsee", "emptydj", "back", "fft",
+            "save", "baidu", "cici", "db", "qrt", "dr", "record", "outwall", "openproxy", "opentvshow",
+            "selnetpan", "open" /* set by selnetpan's handling */, "sh", "x", "y", "ipc", "scjd", "openplay",
+            "start", "tvshow", "hotkey", "hotkey1", "hotkey2", "hotkey5", "hotkey6", "hotkey7", "hotkey8",
+            "hotkey12", "hotkey13", "hotkey14", "guess", "favourite", "favouritetime", "ufav", "ufavtime",
+            "proxyadd", "update", "close", "open" /* its own key, read later, wins */, "nomute", "tvjh",
+            "timevolum"};
+        QCOMPARE(names(fired), listed);
+        const Values expected = optionValues();
+        for (qsizetype i = 0; i < fired.size(); ++i) {
+            const bool openFromSelnetpan = fired.at(i) == K::Open && fired.value(i - 1) == K::SelNetpan;
+            QVariant wanted = openFromSelnetpan ? QVariant(true) : QVariant();
+            for (const auto &[key, value] : expected) {
+                if (key == fired.at(i) && !openFromSelnetpan)
+                    wanted = value;
+            }
+            QCOMPARE(seen.at(i), wanted);
+        }
+        for (const auto &[key, value] : expected)
+            QCOMPARE(settings.value(key), value);
+
+        // Loading the same file again: only the handlers that fire run (and open
+        // follows selnetpan, then its own key again).
+        fired.clear();
+        settings.load();
+        QCOMPARE(names(fired), QStringList({"showtext", "tvmode", "rand", "buffer", "netpan", "tvsee", "openproxy",
+                                            "selnetpan", "open", "sh", "openplay", "open"}));
+    }
+
+    void missingKeysKeepCurrentValuesButHotkeysReadNone()
+    {
+        writeAll(Settings::filePath(SettingsFile::Option), "[info]\nbuffer=abc\ncici=yes\n");
+        Settings settings;
+        settings.setValue(K::Rand, 5);
+        settings.setValue(K::Buffer, 2);
+        settings.setValue(K::Cici, false);
+        settings.setValue(K::Hotkey7, 118);
+        settings.setValue(K::Ipc, "上海");
+        settings.load();
+        QCOMPARE(settings.intValue(K::Rand), 5);
+        QCOMPARE(settings.intValue(K::Buffer), 2);
+        QCOMPARE(settings.buffer(), 10000);
+        QCOMPARE(settings.boolValue(K::Cici), false);
+        QCOMPARE(settings.stringValue(K::Ipc), QStringLiteral("上海"));
+        QCOMPARE(settings.intValue(K::Hotkey7), 0);
+    }
+
+    void valuesOutOfRange_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<SettingKey>("key");
+        QTest::addColumn<int>("expected");
+        QTest::addRow("list index too high") << QByteArray("select=55") << K::Select << -1;
+        QTest::addRow("list index negative") << QByteArray("rand=-3") << K::Rand << -1;
+        QTest::addRow("list last item") << QByteArray("netpan=13") << K::Netpan << 13;
+        QTest::addRow("choice group clamped to last") << QByteArray("start=9") << K::Start << 3;
+        QTest::addRow("choice group below none") << QByteArray("tvmode=-5") << K::TvMode << -1;
+        QTest::addRow("hotkey beyond 16 bits") << QByteArray("hotkey=70000") << K::Hotkey << 0;
+        QTest::addRow("hotkey negative") << QByteArray("hotkey2=-1") << K::Hotkey2 << 0;
+        QTest::addRow("hotkey Alt+Ctrl+Shift+Z") << QByteArray("hotkey5=57434") << K::Hotkey5 << 57434;
+        QTest::addRow("hotkey in hex") << QByteArray("hotkey6=0x404D") << K::Hotkey6 << 16461;
+        QTest::addRow("device before the list is known") << QByteArray("dev=5") << K::Dev << 5;
+        QTest::addRow("colour any value") << QByteArray("color=-2147483648") << K::Color << int(-2147483648LL);
+    }
+
+    void valuesOutOfRange()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(SettingKey, key);
+        QFETCH(int, expected);
+        writeAll(Settings::filePath(SettingsFile::Option), "[info]\n" + line + "\n");
+        Settings settings;
+        settings.load();
+        QCOMPARE(settings.intValue(key), expected);
+        settings.setValue(key, expected + 1000000);
+        settings.setValue(key, expected);
+        QCOMPARE(settings.intValue(key), expected); // a user change is held to the same rules
+    }
+
+    void outputDevices()
+    {
+        writeAll(Settings::filePath(SettingsFile::Option), "[info]\ndev=1\n");
+        Settings settings;
+        settings.load();
+        settings.setOutputDevices({"内置音频", "HDMI"});
+        QCOMPARE(settings.intValue(K::Dev), 1);
+        settings.setValue(K::Dev, 2);
+        QCOMPARE(settings.intValue(K::Dev), -1);
+        settings.setValue(K::Dev, 0);
+        settings.rescanOutputDevices({"HDMI", "USB"});
+        QCOMPARE(settings.intValue(K::Dev), -1);
+        QCOMPARE(settings.outputDevices(), QStringList({"HDMI", "USB"}));
+        settings.setOutputDevices({"只有一个"});
+        settings.load();
+        QCOMPARE(settings.intValue(K::Dev), -1);
+    }
+
+    void saveWritesTheListedOrder()
+    {
+        Settings settings;
+        settings.setValue(K::Record, "/data/录音");
+        settings.setValue(K::Qrt, "/data/二维码");
+        settings.setValue(K::Hotkey, 16461);
+        settings.setValue(K::Hotkey14, 118);
+        settings.setValue(K::FftColor, -16777201);
+        QVERIFY2(settings.save(), qPrintable(settings.errorString()));
+        QCOMPARE(QString::fromUtf8(readAll(Settings::filePath(SettingsFile::Option))),
+                 QString::fromUtf8(readAll(KES_SETTINGS_FIXTURES "/option-saved.dat")));
+
+        settings.setValue(K::KindleDrive, "/media/kindle");
+        settings.setValue(K::KindleSys, 1);
+        QCOMPARE(settings.stringValue(K::KindleDirect), QStringLiteral("DK_Documents"));
+        settings.setValue(K::KindleLocal, "/home/书");
+        settings.setValue(K::KindleOpen, true);
+        QVERIFY(settings.saveKindle());
+        QCOMPARE(readAll(Settings::filePath(SettingsFile::Kindle)), readAll(KES_SETTINGS_FIXTURES "/kindle-saved.dat"));
+    }
+
+    void saveKeepsForeignLinesAndFailsWhole()
+    {
+        const QString path = Settings::filePath(SettingsFile::Option);
+        writeAll(path, "[Info]\r\nCICI=1\r\nmykey=mine\r\n[other]\r\na=b\r\n");
+        Settings settings;
+        settings.load();
+        settings.setValue(K::Cici, false);
+        QVERIFY(settings.save());
+        const QByteArray saved = readAll(path);
+        QVERIFY(saved.startsWith("[Info]\r\nCICI=0\r\nmykey=mine\r\nopen=0\r\n"));
+        QVERIFY(saved.endsWith("ufavtime=暂无备份信息\r\n[other]\r\na=b\r\n"));
+
+        // A save that cannot be done leaves the file as it was and says so.
+        QFile::remove(path);
+        QVERIFY(QDir().mkpath(path)); // a folder where the file should be
+        QVERIFY(!settings.save());
+        QVERIFY(!settings.errorString().isEmpty());
+    }
+
+    void roundTrip()
+    {
+        {
+            Settings settings;
+            for (const auto &[key, value] : optionValues())
+                settings.setValue(key, value);
+            settings.setValue(K::Open, false); // selnetpan turned it on
+            settings.setValue(K::KindleDrive, "E:\\");
+            settings.setValue(K::KindleSys, 2);
+            settings.setValue(K::KindleDirect, "/mnt/阅读器/书");
+            settings.setValue(K::KindleLocal, "电子 书");
+            QVERIFY(settings.save());
+            QVERIFY(settings.saveKindle());
+        }
+        Settings settings;
+        settings.load();
+        for (const auto &[key, value] : optionValues())
+            QCOMPARE(settings.value(key), value);
+        QCOMPARE(settings.textc(), 255);
+        QCOMPARE(settings.textd(), -16777201);
+        // Saving again changes nothing.
+        const QByteArray first = readAll(Settings::filePath(SettingsFile::Option));
+        QVERIFY(settings.save());
+        QCOMPARE(readAll(Settings::filePath(SettingsFile::Option)), first);
+
+        settings.loadKindle();
+        QCOMPARE(settings.stringValue(K::KindleDirect), QStringLiteral("/mnt/阅读器/书"));
+        QCOMPARE(settings.stringValue(K::KindleDrive), QStringLiteral("E:\\"));
+        QCOMPARE(settings.stringValue(K::Dr), QStringLiteral("自定义设置")); // the label shows the system
+    }
+
+    void gb18030FileFromWindows()
+    {
+        QStringEncoder encoder("GB18030");
+        const QByteArray bytes = encoder(QString("[info]\r\nrecord=D:\\我的录音\r\nipc=浙江\r\nselect=3\r\n"));
+        writeAll(Settings::filePath(SettingsFile::Option), bytes);
+        Settings settings;
+        settings.load();
+        QCOMPARE(settings.stringValue(K::Record), QStringLiteral("D:\\我的录音"));
+        QCOMPARE(settings.stringValue(K::Ipc), QStringLiteral("浙江"));
+        QCOMPARE(settings.startNodeText(), QStringLiteral("今日收听"));
+    }
+
+    void bufferMilliseconds_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<int>("milliseconds");
+        QTest::addRow("0 means half a second") << 0 << 500;
+        QTest::addRow("5 s") << 1 << 5000;
+        QTest::addRow("15 s") << 3 << 15000;
+        QTest::addRow("30 s") << 6 << 30000;
+        QTest::addRow("no choice keeps it") << -1 << 20000;
+        QTest::addRow("beyond the list keeps it") << 7 << 20000;
+    }
+
+    void bufferMilliseconds()
+    {
+        QFETCH(int, choice);
+        QFETCH(int, milliseconds);
+        Settings settings;
+        settings.setValue(K::Buffer, 4);
+        QSignalSpy spy(&settings, &Settings::changed);
+        settings.setValue(K::Buffer, choice);
+        QCOMPARE(settings.buffer(), milliseconds);
+        QCOMPARE(spy.size(), choice == 4 ? 0 : 1);
+    }
+
+    void cloudDriveAddress()
+    {
+        Settings settings;
+        QStringList addresses;
+        for (int i = 0; i < 13; ++i)
+            addresses.append(QStringLiteral("https://drive%1.example/").arg(i));
+        settings.setCloudDriveAddresses(addresses);
+        QCOMPARE(settings.netpan(), addresses.at(0));
+        settings.setValue(K::Netpan, 12);
+        QCOMPARE(settings.netpan(), addresses.at(12));
+        settings.setValue(K::Netpan, 13); // the empty item
+        QCOMPARE(settings.netpan(), addresses.at(12));
+        settings.setValue(K::Netpan, 40);
+        QCOMPARE(settings.intValue(K::Netpan), -1);
+        QCOMPARE(settings.netpan(), addresses.at(12));
+    }
+
+    void coloursReachTheirUsersAtLoad()
+    {
+        Settings settings;
+        settings.setValue(K::Color, 0x0000FF);
+        settings.setValue(K::FftColor, 0x00FF00);
+        QCOMPARE(settings.textc(), 0);
+        QCOMPARE(settings.textd(), 0);
+        QVERIFY(settings.save());
+        settings.load();
+        QCOMPARE(settings.textc(), 0x0000FF);
+        QCOMPARE(settings.textd(), 0x00FF00);
+    }
+
+    void selnetpanCarriesOpen()
+    {
+        Settings settings;
+        int openChanges = 0;
+        settings.onChange(K::Open, this, [&] { ++openChanges; });
+        settings.setValue(K::SelNetpan, true);
+        QVERIFY(settings.boolValue(K::Open));
+        settings.setValue(K::Open, false);
+        QVERIFY(settings.boolValue(K::SelNetpan));
+        settings.setValue(K::SelNetpan, false);
+        QCOMPARE(openChanges, 2);
+    }
+
+    void showMarker()
+    {
+        const QString marker = Paths::userFile("show.txt");
+        Settings settings;
+        settings.setValue(K::ShowText, 0);
+        QVERIFY(QFile::exists(marker));
+        writeAll(marker, "old content");
+        settings.setValue(K::ShowText, 1);
+        QVERIFY(!QFile::exists(marker));
+        settings.setValue(K::ShowText, 0);
+        QCOMPARE(readAll(marker), QByteArray()); // created empty
+
+        // A load with showtext 0 brings back a marker deleted by hand.
+        QVERIFY(settings.save());
+        QVERIFY(QFile::remove(marker));
+        settings.load();
+        QVERIFY(QFile::exists(marker));
+        writeAll(Settings::filePath(SettingsFile::Option), "[info]\nshowtext=1\n");
+        settings.load();
+        QVERIFY(!QFile::exists(marker));
+    }
+
+    void closingTheWindow()
+    {
+        const QString deviceFile = Paths::kesFile("device.ini");
+        QVERIFY(QDir(Paths::kesDir()).removeRecursively()); // the Kes folder is made when needed
+        Settings settings;
+        settings.setOutputDevices({"Built-in Audio 模拟立体声", "HDMI"});
+        settings.setValue(K::Scjd, "");
+        settings.settingsWindowClosed();
+        QCOMPARE(readAll(deviceFile), QString("Built-in Audio 模拟立体声\nHDMI\n").toUtf8());
+        QCOMPARE(settings.stringValue(K::Scjd), QStringLiteral("5"));
+
+        settings.rescanOutputDevices({"USB"});
+        settings.setValue(K::Scjd, "3");
+        settings.settingsWindowClosed();
+        QVERIFY(settings.writeDeviceListOnce({"other"}));
+        QCOMPARE(readAll(deviceFile), QString("Built-in Audio 模拟立体声\nHDMI\n").toUtf8()); // written once
+        QCOMPARE(settings.stringValue(K::Scjd), QStringLiteral("3"));
+    }
+
+    void cancelRestoresTheRecordFolder()
+    {
+        Settings settings;
+        const QString remembered = settings.v();
+        QVERIFY(QDir().mkpath(remembered));
+        QVERIFY(settings.anyTargetFolderExists());
+        const QString existing = m_dir->filePath("录音");
+        QVERIFY(QDir().mkpath(existing));
+        settings.setValue(K::Record, existing);
+        QVERIFY(!settings.restoreRecordFolderIfMissing());
+        QCOMPARE(settings.stringValue(K::Record), existing);
+        for (const QString &bad : {QString(), m_dir->filePath("不存在")}) {
+            settings.setValue(K::Record, bad);
+            QVERIFY(settings.restoreRecordFolderIfMissing());
+            QCOMPARE(settings.stringValue(K::Record), remembered);
+        }
+        settings.setValue(K::Record, m_dir->filePath("none1"));
+        settings.setValue(K::Qrt, m_dir->filePath("none2"));
+        QVERIFY(!settings.anyTargetFolderExists());
+    }
+
+    void kindle_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("direct");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("target");
+        QTest::addRow("reader system sets the folder") << QByteArray("[info]\ndrive=/media/kindle\nkindlesys=0\n")
+                                                       << "documents" << "原版 Kindle 系统" << "/media/kindle/documents";
+        QTest::addRow("stored folder wins") << QByteArray("[info]\ndrive=G:\\\nkindlesys=1\ndirect=mine\n")
+                                            << "mine" << "多看系统" << "G:\\mine";
+        QTest::addRow("custom folder") << QByteArray("[info]\nkindlesys=2\ndirect=/home/书\n") << "/home/书"
+                                       << "自定义设置" << "/home/书";
+        QTest::addRow("system out of range is the last") << QByteArray("[info]\nkindlesys=7\n") << ""
+                                                         << "自定义设置" << "";
+    }
+
+    void kindle()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, direct);
+        QFETCH(QString, label);
+        QFETCH(QString, target);
+        writeAll(Settings::filePath(SettingsFile::Kindle), file);
+        Settings settings;
+        settings.setValue(K::KindleDirect, "before");
+        settings.loadKindle();
+        QCOMPARE(settings.stringValue(K::KindleDirect), direct);
+        QCOMPARE(settings.stringValue(K::Dr), label);
+        QCOMPARE(settings.kindleSyncTarget(), target);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "TestSettings.moc"
