@@ -41,7 +41,11 @@ public:
 
     QString readString(const QString &section, const QString &key, const QString &fallback = {}) const;
     // Decimal or hexadecimal ("0x1F", "$1F") integer; any text that is not wholly
-    // such a number ("", "abc", "12abc") gives the fallback.
+    // such a number ("", "abc", "12abc", "1.5") gives the fallback. This is how
+    // the Windows program read its settings (its INI class converted the whole
+    // text and fell back on failure), unlike GetPrivateProfileInt, which would
+    // take the leading digits of "12abc" as 12. Hexadecimal is a 32-bit
+    // pattern (0xFFFFFFFF is -1); decimal outside the int range falls back.
     int readInt(const QString &section, const QString &key, int fallback) const;
     // A number read as readInt: non-zero is true. Text that is not a number
     // ("true", "yes") gives the fallback.

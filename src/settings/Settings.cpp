@@ -91,8 +91,6 @@ int Settings::normalisedInt(const SettingEntry &entry, int value) const
         return std::max(value, -1);
     case SettingDomain::Hotkey:
         return value >= 0 && value <= 0xFFFF ? value : 0;
-    case SettingDomain::Range:
-        return std::clamp(value, entry.count, entry.maximum);
     }
     return value;
 }

@@ -26,13 +26,25 @@ class Services;
 // group index is clamped, ...), updates the derived values (buffer(), netpan(),
 // the show.txt marker), emits changed(key), then makes the store's follow-up
 // changes (selnetpan sets open, kindlesys sets the Kindle folder) — all of it
-// only when the value differs. load() and
-// loadKindle() additionally run the change handling of the keys marked "fires"
-// (showtext, tvmode, rand, buffer, netpan, tvsee, openproxy, selnetpan, sh,
-// openplay; kindlesys) even when the value read equals the current one, exactly
-// as the Windows program ran those handlers on every load: loading with
-// showtext 0 re-creates a deleted show.txt. Keys without "fires" emit changed()
-// on load only when their value actually changes, so bound controls follow.
+// only when the value differs.
+// load() and loadKindle() additionally run the change handling of the keys
+// marked "fires" (showtext, tvmode, rand, buffer, netpan, tvsee, openproxy,
+// selnetpan, sh, openplay; kindlesys) even when the value read equals the
+// current one, as the Windows program ran those handlers on every load: loading
+// with showtext 0 re-creates a deleted show.txt. Keys without "fires" emit
+// changed() on load only when their value actually changes, so bound controls
+// follow. A handler that must tell a load from a user change asks isLoading().
+//
+// Typical use:
+//   Settings settings;                       // at start, before anything reads it
+//   settings.setOutputDevices(engineDevices);
+//   settings.onChange(SettingKey::TvSee, window, [&] { showTvModeButton(settings.boolValue(SettingKey::TvSee)); });
+//   settings.load();                         // each time the main window is shown
+//   engine.setBufferLength(settings.buffer());
+//   if (!settings.save()) { /* stop: OK does not close */ }
+//
+// Lives on the user-interface thread; a worker thread is handed the values it
+// needs when it starts.
 class Settings : public QObject {
     Q_OBJECT
 public:

@@ -7,8 +7,9 @@
 namespace kes {
 
 // Every setting the settings store holds. Names follow the keys of option.dat
-// (and kindle.dat for the Kindle* ones); Speed and QrOpenFolder are live values
-// that no file keeps.
+// (and kindle.dat for the Kindle* ones); QrOpenFolder ("完成后开启目录" of the
+// QR code options) is a live value that no file keeps. The playback speed, the
+// other unsaved value of the settings window, lives with the sound controls.
 enum class SettingKey {
     ShowText, Select, OpenPlay, Start, TvMode, X, Y, Update, Db, Cici, EmptyDj, Cpu, Guess, Sh, Scjd,
     Close, NoMute, Rand, TimeVolum, Buffer, Dev, Auto,
@@ -18,7 +19,7 @@ enum class SettingKey {
     Hotkey, Hotkey1, Hotkey2, Hotkey5, Hotkey6, Hotkey7, Hotkey8, Hotkey12, Hotkey13, Hotkey14,
     Tvjh,
     KindleDrive, KindleSys, KindleDirect, KindleLocal, KindleOpen,
-    Speed, QrOpenFolder,
+    QrOpenFolder,
     Count
 };
 
@@ -33,7 +34,6 @@ enum class SettingDomain {
     Choice,  // a choice group's index: below -1 becomes -1, above the last item the last item
     Devices, // the output-device list: a List whose items are the devices known at run time
     Hotkey,  // a 16-bit shortcut code: anything outside 0..0xFFFF becomes 0 (none)
-    Range,   // a slider: clamped to min..max
 };
 
 // One row of the settings table. A setting has one row per line it occupies in
@@ -47,8 +47,7 @@ struct SettingEntry {
     SettingType type;
     QVariant designDefault; // the value before the first load (see SettingsSchema::designDefault)
     SettingDomain domain;
-    int count;    // List/Choice: number of items; Range: minimum
-    int maximum;  // Range only
+    int count;    // List/Choice: number of items
     int loadPos;  // 1-based position in the file's load order; 0 = not read
     int savePos;  // 1-based position in the file's save order; 0 = not written
     bool fires;   // loading runs the change handling even when the value is unchanged

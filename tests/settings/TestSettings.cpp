@@ -142,7 +142,7 @@ private Q_SLOTS:
             {K::TvShow, 0}, {K::Tv, -1}, {K::Hotkey, 0}, {K::Hotkey1, 0}, {K::Hotkey2, 0}, {K::Hotkey5, 0},
             {K::Hotkey6, 0}, {K::Hotkey7, 0}, {K::Hotkey8, 0}, {K::Hotkey12, 0}, {K::Hotkey13, 0},
             {K::Hotkey14, 0}, {K::Tvjh, ""}, {K::KindleDrive, "F:\\"}, {K::KindleSys, 2},
-            {K::KindleDirect, ""}, {K::KindleLocal, ""}, {K::KindleOpen, false}, {K::Speed, 44100},
+            {K::KindleDirect, ""}, {K::KindleLocal, ""}, {K::KindleOpen, false},
             {K::QrOpenFolder, false}};
         QCOMPARE(defaults.size(), SettingsSchema::keyCount);
         for (const auto &[key, value] : defaults)
