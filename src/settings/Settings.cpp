@@ -336,6 +336,16 @@ QString Settings::genreText() const
     return SettingLists::genreTexts().value(intValue(SettingKey::Rand));
 }
 
+std::optional<QSize> Settings::customTvWindowSize() const
+{
+    int width = 0;
+    int height = 0;
+    if (!IniFile::parseInt(stringValue(SettingKey::X), &width) || !IniFile::parseInt(stringValue(SettingKey::Y), &height)
+        || width <= 0 || height <= 0)
+        return std::nullopt;
+    return QSize(width, height);
+}
+
 QString Settings::kindleSyncTarget() const
 {
     const QString folder = stringValue(SettingKey::KindleDirect);

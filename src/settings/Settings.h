@@ -3,10 +3,12 @@
 #include "settings/SettingsSchema.h"
 
 #include <QObject>
+#include <QSize>
 #include <QStringList>
 #include <QVariant>
 
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace kes {
@@ -132,6 +134,10 @@ public:
     QString startNodeText() const;
     // The list item of `rand` ("" for no choice).
     QString genreText() const;
+    // The custom TV window client size from `x` and `y`, each converted strictly
+    // (IniFile::parseInt); nothing when either is not a positive number, and the
+    // window is then left as it is.
+    std::optional<QSize> customTvWindowSize() const;
     // Where a Kindle sync copies to: the drive followed by the reader's folder
     // for the two reader systems, else the custom folder.
     QString kindleSyncTarget() const;

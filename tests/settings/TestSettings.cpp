@@ -507,6 +507,29 @@ private Q_SLOTS:
         QVERIFY(!settings.anyTargetFolderExists());
     }
 
+    void customTvWindowSize_data()
+    {
+        QTest::addColumn<QString>("x");
+        QTest::addColumn<QString>("y");
+        QTest::addColumn<QSize>("size");
+        QTest::addRow("design values") << "650" << "450" << QSize(650, 450);
+        QTest::addRow("not a number") << "65O" << "450" << QSize();
+        QTest::addRow("empty height") << "800" << "" << QSize();
+        QTest::addRow("zero") << "0" << "450" << QSize();
+    }
+
+    void customTvWindowSize()
+    {
+        QFETCH(QString, x);
+        QFETCH(QString, y);
+        QFETCH(QSize, size);
+        writeAll(Settings::filePath(SettingsFile::Option), QString("[info]\nx=%1\ny=%2\nipc=after them\n").arg(x, y).toUtf8());
+        Settings settings;
+        settings.load();
+        QCOMPARE(settings.customTvWindowSize().value_or(QSize()), size);
+        QCOMPARE(settings.stringValue(K::Ipc), QStringLiteral("after them")); // loading went on
+    }
+
     void kindle_data()
     {
         QTest::addColumn<QByteArray>("file");
