@@ -114,7 +114,7 @@ Recorder::Outcome Recorder::recordRadio(const Options &options, const QString &t
 Recorder::Outcome Recorder::start(const Options &options, const QString &title, const QDateTime &now)
 {
     m_file = fileName(options.folder, title, now);
-    if (!m_encoder.start(m_file)) {
+    if (!m_encoder.startRecording(m_file)) {
         // Reported, and nothing pretends to record; a mute that only this
         // command applied is taken back.
         Prompter::current().error(QStringLiteral("无法创建录音文件,请检查录音目录是否可以写入：\r\n") + m_file, caption, true);
@@ -129,7 +129,7 @@ Recorder::Outcome Recorder::start(const Options &options, const QString &title, 
 
 void Recorder::stop(const Options &options)
 {
-    m_encoder.stop();
+    m_encoder.stopRecording();
     m_recording = false;
     m_trayPicture = TrayIdle;
     if (options.openFolder)

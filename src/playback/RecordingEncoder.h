@@ -11,9 +11,9 @@ public:
     virtual ~RecordingEncoder() = default;
     // Starts encoding into `file`; false when the file cannot be created or
     // there is no stream to encode.
-    virtual bool start(const QString &file) = 0;
+    virtual bool startRecording(const QString &file) = 0;
     // Ends the file; nothing when no encoding runs.
-    virtual void stop() = 0;
+    virtual void stopRecording() = 0;
 };
 
 } // namespace kes

@@ -16,7 +16,7 @@ public:
     QStringList started;
     int stops = 0;
     bool running = false;
-    bool start(const QString &file) override
+    bool startRecording(const QString &file) override
     {
         QFile out(file);
         if (!out.open(QIODevice::WriteOnly))
@@ -25,7 +25,7 @@ public:
         running = true;
         return true;
     }
-    void stop() override
+    void stopRecording() override
     {
         stops += running ? 1 : 0;
         running = false;
