@@ -1,9 +1,9 @@
 #include "playback/Recorder.h"
 
-#include "net/Services.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "playback/RecordingEncoder.h"
+#include "settings/Settings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -59,9 +59,15 @@ QString Recorder::defaultFolder()
     return Paths::kesFile(QStringLiteral("Records"));
 }
 
-QString Recorder::cloudDriveAddress(const Services &services, int index)
+Recorder::Options Recorder::Options::fromSettings(const Settings &settings)
 {
-    return index < 0 ? QString() : services.value(QStringLiteral("clouddrive"), QString::number(index));
+    Options options;
+    options.folder = settings.stringValue(SettingKey::Record);
+    options.background = settings.boolValue(SettingKey::Back);
+    options.openFolder = settings.boolValue(SettingKey::Open);
+    options.openCloud = settings.boolValue(SettingKey::SelNetpan);
+    options.cloudAddress = settings.netpan();
+    return options;
 }
 
 QString Recorder::modeHint(bool background)

@@ -8,7 +8,7 @@
 namespace kes {
 
 class RecordingEncoder;
-class Services;
+class Settings;
 
 // Recording the playing station to MP3: the record command, start and stop,
 // background mode (the station is muted while it records), the indicators and
@@ -35,6 +35,10 @@ public:
         bool openFolder = false; // open the folder when a recording ends
         bool openCloud = false;  // open the cloud-drive page when a recording ends
         QString cloudAddress;    // that page
+
+        // From the live settings: `record`, `back`, `open`, `selnetpan` and
+        // the cloud-drive address derived from `netpan`.
+        static Options fromSettings(const Settings &settings);
     };
 
     enum class Outcome { NotPlaying, NoFolder, Started, StartFailed, Stopped };
@@ -79,9 +83,6 @@ public:
     static QString safeFileStem(const QString &title);
     static bool CheckdirectoryName(const QString &folder);
     static QString defaultFolder();
-    // The cloud-drive start page of list index `index` ("clouddrive" section
-    // of services.ini, keys 0..12); empty when not configured.
-    static QString cloudDriveAddress(const Services &services, int index);
 
 private:
     Outcome start(const Options &options, const QString &title, const QDateTime &now);

@@ -1,6 +1,6 @@
-#include "net/Services.h"
 #include "playback/Recorder.h"
 #include "playback/RecordingEncoder.h"
+#include "settings/Settings.h"
 #include "support/RecordingPrompter.h"
 
 #include <QFile>
@@ -231,18 +231,24 @@ private Q_SLOTS:
         QVERIFY(prompter.messages[0].text.endsWith(dir.path() + "/A - 20240309180507.mp3"));
     }
 
-    void cloudDriveFromServices()
+    void optionsFromSettings()
     {
         QTemporaryDir dir;
-        QFile ini(dir.path() + "/services.ini");
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[clouddrive]\n0=https://pan.baidu.example/\n11=https://dropbox.example/\n");
-        ini.close();
-        const Services services = Services::loadFiles({ini.fileName()});
-        QCOMPARE(Recorder::cloudDriveAddress(services, 0), QStringLiteral("https://pan.baidu.example/"));
-        QCOMPARE(Recorder::cloudDriveAddress(services, 11), QStringLiteral("https://dropbox.example/"));
-        QCOMPARE(Recorder::cloudDriveAddress(services, 5), QString());
-        QCOMPARE(Recorder::cloudDriveAddress(services, -1), QString());
+        qputenv("KESTRUNE_DATA_DIR", dir.path().toLocal8Bit());
+        Settings settings;
+        settings.setCloudDriveAddresses({"https://pan.example/0", "https://pan.example/1"});
+        settings.setValue(SettingKey::Record, dir.path());
+        settings.setValue(SettingKey::Back, true);
+        settings.setValue(SettingKey::Open, false);
+        settings.setValue(SettingKey::Netpan, 1);
+        settings.setValue(SettingKey::SelNetpan, true);
+        const auto options = Recorder::Options::fromSettings(settings);
+        QCOMPARE(options.folder, dir.path());
+        QVERIFY(options.background);
+        QVERIFY(options.openCloud);
+        QCOMPARE(options.openFolder, settings.boolValue(SettingKey::Open));
+        QCOMPARE(options.cloudAddress, QStringLiteral("https://pan.example/1"));
+        qunsetenv("KESTRUNE_DATA_DIR");
     }
 
     void modeHints()
