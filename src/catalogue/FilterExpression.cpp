@@ -271,8 +271,11 @@ bool FilterExpression::evaluate(int index, const FilterRow &row, bool caseInsens
                 return true;
         }
         return false;
-    case Node::Compare:
-        return compare(node, row.text(node.field), caseInsensitive ? node.folded : node.exact);
+    case Node::Compare: {
+        const QStringView value = row.text(node.field);
+        // Null compares as the empty text (Qt's null views match no prefix).
+        return compare(node, value.isNull() ? QStringView(u"") : value, caseInsensitive ? node.folded : node.exact);
+    }
     }
     return false;
 }

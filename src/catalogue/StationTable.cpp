@@ -14,6 +14,18 @@ bool isTextField(Field field)
     return fieldDef(field).type == FieldType::Text;
 }
 
+// The Chinese collation puts Han before Latin; like the Windows sort order the
+// grid puts texts beginning with a Han character after all others.
+quint8 sortGroup(const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    const char32_t first = text.at(0).isHighSurrogate() && text.size() > 1
+        ? QChar::surrogateToUcs4(text.at(0), text.at(1))
+        : text.at(0).unicode();
+    return QChar::script(first) == QChar::Script_Han ? 1 : 0;
+}
+
 template <typename T>
 int compareOptional(const std::optional<T> &a, const std::optional<T> &b)
 {
@@ -156,6 +168,7 @@ bool StationTable::setSortField(const QString &name)
     if (field != m_sortField) {
         m_sortField = field;
         m_sortKeys.clear();
+        m_sortGroups.clear();
         m_sortKeysValid = false;
     }
     rebuildView(true);
@@ -219,7 +232,9 @@ bool StationTable::lessInView(int a, int b) const
         int order = 0;
         switch (fieldDef(field).type) {
         case FieldType::Text:
-            order = m_sortKeys[a].compare(m_sortKeys[b]);
+            order = m_sortGroups[a] - m_sortGroups[b];
+            if (order == 0)
+                order = m_sortKeys[a].compare(m_sortKeys[b]);
             break;
         case FieldType::DateTime:
             order = compareOptional(m_rows[a].dateTime(field), m_rows[b].dateTime(field));
@@ -580,8 +595,12 @@ void StationTable::prepareSortKeys()
         m_collator = std::make_unique<QCollator>(QLocale(QLocale::Chinese, QLocale::China));
     m_sortKeys.clear();
     m_sortKeys.reserve(m_rows.size());
-    for (const Station &station : m_rows)
+    m_sortGroups.clear();
+    m_sortGroups.reserve(m_rows.size());
+    for (const Station &station : m_rows) {
         m_sortKeys.push_back(m_collator->sortKey(station.text(field)));
+        m_sortGroups.push_back(sortGroup(station.text(field)));
+    }
     m_sortKeysValid = true;
 }
 
@@ -594,6 +613,7 @@ void StationTable::clearCaches()
     m_foldedBuilt.reset();
     m_plainBuilt.reset();
     m_sortKeys.clear();
+    m_sortGroups.clear();
     m_sortKeysValid = false;
     m_nameIndexValid = false;
 }
@@ -615,11 +635,15 @@ void StationTable::refreshCaches(int row, bool added)
             update(m_foldedTexts[f], filterText(row, field).toCaseFolded());
     }
     if (m_sortKeysValid) {
-        QCollatorSortKey key = m_collator->sortKey(m_rows[row].text(static_cast<Field>(m_sortField)));
-        if (added)
+        const QString &text = m_rows[row].text(static_cast<Field>(m_sortField));
+        QCollatorSortKey key = m_collator->sortKey(text);
+        if (added) {
             m_sortKeys.push_back(std::move(key));
-        else
+            m_sortGroups.push_back(sortGroup(text));
+        } else {
             m_sortKeys[row] = std::move(key);
+            m_sortGroups[row] = sortGroup(text);
+        }
     }
 }
 
@@ -631,8 +655,10 @@ void StationTable::eraseCaches(int row)
         if (m_foldedBuilt.test(f))
             m_foldedTexts[f].erase(m_foldedTexts[f].begin() + row);
     }
-    if (m_sortKeysValid)
+    if (m_sortKeysValid) {
         m_sortKeys.erase(m_sortKeys.begin() + row);
+        m_sortGroups.erase(m_sortGroups.begin() + row);
+    }
 }
 
 } // namespace kes

@@ -19,9 +19,11 @@ namespace kes {
 //
 // View: the rows matching the filter (all rows when filtering is off or the
 // filter text is empty), ordered ascending by the sort field (stable: equal
-// keys keep data order; no sort field = data order). Texts sort by the Chinese
-// collation (pinyin order for Chinese, letters alphabetically); a null text
-// sorts as the empty text, null date-times and integers first.
+// keys keep data order; no sort field = data order). Texts sort as on a Chinese
+// desktop: texts beginning with Latin letters, digits or signs first (letters
+// alphabetically whatever their case), then those beginning with Chinese
+// characters in pinyin order; a null text sorts as the empty text, null
+// date-times and integers first.
 //
 // Cursor: record numbers count the view's rows from 1; recNo() is 0 when the
 // view is empty. Reading a field of the current row during an edit reads the
@@ -191,6 +193,7 @@ private:
     std::bitset<kFieldCount> m_foldedBuilt;
     std::bitset<kFieldCount> m_plainBuilt;
     std::vector<QCollatorSortKey> m_sortKeys; // for a text sort field
+    std::vector<quint8> m_sortGroups;         // 1 for texts that begin with Han
     bool m_sortKeysValid = false;
     std::unique_ptr<QCollator> m_collator;
     mutable QHash<QString, int> m_nameIndex; // 电台名称 → first view position
