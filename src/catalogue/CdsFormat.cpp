@@ -55,8 +55,9 @@ class StationSink : public CdsSink {
 public:
     explicit StationSink(std::vector<Station> &rows) : m_rows(rows) {}
 
-    bool columns(const QList<CdsColumn> &columns, QString *) override
+    bool columns(const QList<CdsColumn> &columns, quint32 storedRecords, QString *) override
     {
+        m_rows.reserve(storedRecords); // bounded by the file size already
         m_targets.assign(columns.size(), Target{});
         for (qsizetype i = 0; i < columns.size(); ++i) {
             const std::optional<Field> field = fieldByName(columns[i].name);

@@ -427,7 +427,7 @@ bool CdsReader::read(const QByteArray &packet, CdsSink &sink)
         const qsizetype nullMapBytes = (2 * columnCount + 7) / 8;
         if (qint64(rowCount) * (1 + nullMapBytes) > in.remaining())
             throw Malformed{QStringLiteral("行数 %1 超出文件大小").arg(rowCount)};
-        if (!sink.columns(columns, &m_error))
+        if (!sink.columns(columns, rowCount, &m_error))
             return false;
 
         ChangeLogMerger merger(sink, m_merged);

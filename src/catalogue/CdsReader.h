@@ -47,8 +47,9 @@ struct CdsCell {
 class CdsSink {
 public:
     virtual ~CdsSink() = default;
-    // Return false (with a message) to stop reading.
-    virtual bool columns(const QList<CdsColumn> &columns, QString *error) = 0;
+    // Return false (with a message) to stop reading. storedRecords: the
+    // record count of the packet (change-log records included).
+    virtual bool columns(const QList<CdsColumn> &columns, quint32 storedRecords, QString *error) = 0;
     // Cells in column order; the sink may move values out of them.
     virtual bool row(std::vector<CdsCell> &cells, QString *error) = 0;
 };

@@ -1,5 +1,7 @@
 #include "catalogue/FilterExpression.h"
 
+#include <string_view>
+
 namespace kes {
 
 FilterSyntaxError::FilterSyntaxError(const QString &message, qsizetype position)
@@ -293,6 +295,23 @@ bool FilterExpression::compare(const Node &node, QStringView value, const Litera
     return false;
 }
 
+namespace {
+
+std::u16string_view view(QStringView text)
+{
+    return {reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size())};
+}
+
+// Plain search: the texts are short, where Qt's general search spends more on
+// its set-up than on the search itself.
+qsizetype find(QStringView haystack, QStringView needle, qsizetype from)
+{
+    const size_t at = view(haystack).find(view(needle), size_t(from));
+    return at == std::u16string_view::npos ? -1 : qsizetype(at);
+}
+
+} // namespace
+
 // parts: the pattern split at '%'. The first part anchors the start, the last
 // the end; the middle parts are found left to right in between (leftmost
 // matches leave the most room, so this finds a match whenever one exists).
@@ -302,7 +321,9 @@ bool FilterExpression::like(QStringView value, const std::vector<QString> &parts
         return value == parts.front();
     const QString &head = parts.front();
     const QString &tail = parts.back();
-    if (value.size() < head.size() + tail.size() || !value.startsWith(head) || !value.endsWith(tail))
+    if (value.size() < head.size() + tail.size())
+        return false;
+    if ((!head.isEmpty() && !value.startsWith(head)) || (!tail.isEmpty() && !value.endsWith(tail)))
         return false;
     const QStringView middle = value.mid(head.size(), value.size() - head.size() - tail.size());
     qsizetype from = 0;
@@ -310,7 +331,7 @@ bool FilterExpression::like(QStringView value, const std::vector<QString> &parts
         const QString &part = parts[i];
         if (part.isEmpty())
             continue;
-        const qsizetype at = middle.indexOf(part, from);
+        const qsizetype at = find(middle, part, from);
         if (at < 0)
             return false;
         from = at + part.size();

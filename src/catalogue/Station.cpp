@@ -127,6 +127,16 @@ void Station::setNull(Field field)
         m_texts[fieldIndex(field)] = QString();
 }
 
+void Station::setText(Field field, QString &&text)
+{
+    if (text.size() > fieldDef(field).maxLength) {
+        setText(field, static_cast<const QString &>(text));
+        return;
+    }
+    m_texts[fieldIndex(field)] = std::move(text);
+    m_nulls &= ~bit(field);
+}
+
 void Station::setText(Field field, const QString &text)
 {
     const FieldDef &def = fieldDef(field);

@@ -89,6 +89,7 @@ public:
     const QString &text(Field field) const { return m_texts[fieldIndex(field)]; }
     // Sets a text field, cut to the field's maximum length.
     void setText(Field field, const QString &text);
+    void setText(Field field, QString &&text);
 
     std::optional<CdsDateTime> dateTime(Field field) const;
     void setDateTime(Field field, CdsDateTime value);

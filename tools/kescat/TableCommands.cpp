@@ -114,7 +114,7 @@ void appendCell(QString &out, const CdsCell &cell)
 
 class TsvSink : public CdsSink {
 public:
-    bool columns(const QList<CdsColumn> &columns, QString *) override
+    bool columns(const QList<CdsColumn> &columns, quint32, QString *) override
     {
         for (qsizetype i = 0; i < columns.size(); ++i) {
             if (i)
