@@ -67,6 +67,13 @@ QString TransportRules::stopHint(const QString &muteHotkey)
     return QStringLiteral("停止,热键：空格\r静音键：") + muteHotkey;
 }
 
+TransportRules::PlayButtonView TransportRules::playButtonView(bool playing, const QString &muteHotkey)
+{
+    if (playing)
+        return {1, 1, stopHint(muteHotkey), QStringLiteral("停止"), QStringLiteral("停止播放")};
+    return {0, 0, playHint(muteHotkey), QStringLiteral("播放"), QStringLiteral("播放")};
+}
+
 QString TransportRules::codecMissingMessage()
 {
     return QStringLiteral("检测到当前 Aplayer 解码库的插件不全，请点击<确定>按钮，并在弹出的界面中直接点击<下载完整版解码库>");

@@ -39,6 +39,17 @@ public:
     // --- the play button ------------------------------------------------------------
     static QString playHint(const QString &muteHotkey);   // "播放,热键：空格\r静音键：" + key
     static QString stopHint(const QString &muteHotkey);   // "停止,热键：空格\r静音键：" + key
+    // The play button and the play items of the tray and grid menus.
+    struct PlayButtonView {
+        int tag;            // 0 stopped, 1 playing
+        int picture;
+        QString hint;
+        QString trayItem;   // "播放" / "停止"
+        QString gridItem;   // "播放" / "停止播放"
+    };
+    static PlayButtonView playButtonView(bool playing, const QString &muteHotkey);
+    // The taskbar's play/stop button picture.
+    static int taskbarPlayPicture(bool playing) { return playing ? 22 : 21; }
     static QString offlineMessage() { return QStringLiteral("播放错误，请检查系统是否已联网！"); }
     static QString recordingConflictQuestion() { return QStringLiteral("检测到当前正在录音，是否强制停止？"); }
     static QString codecMissingMessage();

@@ -77,6 +77,18 @@ private Q_SLOTS:
     {
         QCOMPARE(TransportRules::playHint("Ctrl+M"), QStringLiteral("播放,热键：空格\r静音键：Ctrl+M"));
         QCOMPARE(TransportRules::stopHint("Ctrl+M"), QStringLiteral("停止,热键：空格\r静音键：Ctrl+M"));
+        const auto playing = TransportRules::playButtonView(true, "F9");
+        QCOMPARE(playing.tag, 1);
+        QCOMPARE(playing.picture, 1);
+        QCOMPARE(playing.hint, QStringLiteral("停止,热键：空格\r静音键：F9"));
+        QCOMPARE(playing.trayItem, QStringLiteral("停止"));
+        QCOMPARE(playing.gridItem, QStringLiteral("停止播放"));
+        const auto stopped = TransportRules::playButtonView(false, "F9");
+        QCOMPARE(stopped.tag, 0);
+        QCOMPARE(stopped.picture, 0);
+        QCOMPARE(stopped.hint, QStringLiteral("播放,热键：空格\r静音键：F9"));
+        QCOMPARE(stopped.trayItem, QStringLiteral("播放"));
+        QCOMPARE(stopped.gridItem, QStringLiteral("播放"));
     }
 
     void dropKinds_data()
