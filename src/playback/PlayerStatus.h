@@ -35,6 +35,11 @@ struct PlayerStatus {
     // The text of the box shown when no stream could be opened (code 1).
     static QString errorBoxText(qint64 errorCode);
     static QString idleHint() { return QStringLiteral("暂无播放电台"); }
+    // The hint of the status panel's add-on icon: all stream kinds available or not.
+    static QString pluginHint(bool loaded)
+    {
+        return loaded ? QStringLiteral("插件导入成功") : QStringLiteral("插件初始化错误！");
+    }
 };
 
 } // namespace kes

@@ -115,6 +115,8 @@ private Q_SLOTS:
         QCOMPARE(lines[4], QStringLiteral("错误代码8: Bass 音频库初始化错误,部分机型可能需要重新插入耳机"));
         QCOMPARE(lines[8], QStringLiteral("错误代码41：文件格式错误或当前电视台不支持收听"));
         QVERIFY(lines[8].contains(QChar(0xFF1A)));
+        QCOMPARE(PlayerStatus::pluginHint(true), QStringLiteral("插件导入成功"));
+        QCOMPARE(PlayerStatus::pluginHint(false), QStringLiteral("插件初始化错误！"));
         QCOMPARE(PlayerStatus::errorBoxText(-1).split(QStringLiteral("\r\n"))[1], QStringLiteral("(错误代码: -1)"));
     }
 };
