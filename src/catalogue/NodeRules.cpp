@@ -140,6 +140,13 @@ NodeSelection NodeRules::select(const QString &t, const QString &p, bool isRoot)
     return s;
 }
 
+QStringList NodeRules::shortcutMenuItems()
+{
+    return {NodeTexts::AllStations, NodeTexts::LocalMedia, NodeTexts::ListenedToday, NodeTexts::Newsstand,
+            NodeTexts::LanguageLearning, QString(), QStringLiteral("外媒中文台"), NodeTexts::UserDefined,
+            QStringLiteral("电影轮播"), NodeTexts::Domestic, NodeTexts::StationTasks};
+}
+
 QString NodeRules::localProvinceFilter(const QString &province)
 {
     const QString mark = QStringLiteral("省");

@@ -72,6 +72,10 @@ public:
     // Node selected: node text t, parent text p (empty for a root node).
     static NodeSelection select(const QString &text, const QString &parentText, bool isRoot);
 
+    // Captions of the favourites button's shortcut menu, in order; an empty
+    // entry is the separator. Each item goes to the node with its caption.
+    static QStringList shortcutMenuItems();
+
     // x in single quotes with inner quotes doubled: q("a'b") == "'a''b'".
     static QString q(const QString &text);
 

@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace kes {
 
 namespace {
@@ -113,6 +115,10 @@ QString TreeText::escape(const QString &text)
             out += QLatin1String("\\r");
         else if (c == QLatin1Char(' ') && i == 0)
             out += QLatin1String("\\s");
+        else if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            out += c;
+        else if (c.isSurrogate() && !(c.isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate()))
+            out += QLatin1String("\\u") + QString::number(c.unicode(), 16).toUpper();
         else
             out += c;
     }
@@ -136,6 +142,19 @@ std::optional<QString> TreeText::unescape(const QString &escaped)
         case 'n': out += QLatin1Char('\n'); break;
         case 'r': out += QLatin1Char('\r'); break;
         case 's': out += QLatin1Char(' '); break;
+        case 'u': {
+            // \uXXXX: a lone surrogate, which UTF-8 cannot carry.
+            const QString digits = escaped.mid(i + 1, 4);
+            const bool hex = digits.size() == 4 && std::all_of(digits.begin(), digits.end(), [](QChar d) {
+                return (d >= QLatin1Char('0') && d <= QLatin1Char('9')) || (d.toUpper() >= QLatin1Char('A') && d.toUpper() <= QLatin1Char('F'));
+            });
+            if (!hex)
+                return std::nullopt;
+            const ushort unit = digits.toUShort(nullptr, 16);
+            out += QChar(unit);
+            i += 4;
+            break;
+        }
         default: return std::nullopt;
         }
     }

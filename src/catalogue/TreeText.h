@@ -15,7 +15,8 @@ namespace kes {
 //   <2 blanks per depth><text>\t<image>\t<selected>\t<state>\t<overlay>\t<expanded>[\t0]
 //
 // The text escapes backslash, tab, LF and CR as \\, \t, \n, \r, and a leading
-// blank as \s (blanks elsewhere are literal). A disabled node carries a sixth
+// blank as \s (blanks elsewhere are literal); a UTF-16 surrogate without its
+// partner, which UTF-8 cannot carry, is written \uXXXX. A disabled node carries a sixth
 // field 0; enabled nodes have none, so format(parse(x)) == x for any text this
 // class writes, and parse(format(t)) reproduces every stored field of t.
 // Empty lines are ignored; CRLF line ends are accepted.

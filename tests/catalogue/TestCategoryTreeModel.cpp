@@ -61,6 +61,11 @@ private Q_SLOTS:
         const QModelIndex nz = model.findFirst("新西兰");
         QCOMPARE(model.positionOf(nz), 205);
         QCOMPARE(nz.data(CategoryTreeModel::PositionRole).toInt(), 205);
+
+        // Every item of the favourites button's shortcut menu reaches a node of the shipped tree.
+        for (const QString &caption : NodeRules::shortcutMenuItems())
+            QVERIFY2(caption.isEmpty() || model.findFirst(caption).isValid(), qPrintable(caption));
+        QCOMPARE(NodeRules::shortcutMenuItems().size(), 11);
     }
 
     void selectionUsesTheNodeAndItsParent()

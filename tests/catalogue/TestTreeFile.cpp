@@ -183,6 +183,15 @@ private Q_SLOTS:
         QVERIFY(!TreeNodeData::decode(patched(5 + 4 + 29, "\x7f"), &error)); // text longer than its record
         QVERIFY(error.contains("cannot hold"));
 
+        for (qsizetype at = 0; at < data.size(); ++at) {
+            for (char replacement : {char(0x00), char(0x01), char(0x7F), char(0xFF)}) {
+                QByteArray corrupted = data;
+                corrupted[at] = replacement;
+                if (!TreeNodeData::decode(corrupted, &error))
+                    QVERIFY(!error.isEmpty());
+            }
+        }
+
         TreeFile file;
         QVERIFY(!file.read(fixture("rd-windows.dat").left(100)));
         QVERIFY(!file.errorString().isEmpty());
@@ -218,6 +227,8 @@ private Q_SLOTS:
         QTest::newRow("two leading blanks") << "  a" << "\\s a";
         QTest::newRow("controls") << "a\\b\tc\nd\re" << "a\\\\b\\tc\\nd\\re";
         QTest::newRow("empty") << "" << "";
+        QTest::newRow("surrogate pair") << QString::fromUcs4(U"𝄞a") << QString::fromUcs4(U"𝄞a");
+        QTest::newRow("lone surrogates") << QString(QChar(0xD834)) + "a" + QChar(0xDD1E) << "\\uD834a\\uDD1E";
     }
     void escapes()
     {
@@ -242,6 +253,7 @@ private Q_SLOTS:
         QTest::newRow("bad enabled") << QByteArray("a\t0\t0\t-1\t-1\t-1\t2\n") << "enabled";
         QTest::newRow("bad escape") << QByteArray("a\\x\t0\t0\t-1\t-1\t-1\n") << "escape";
         QTest::newRow("trailing backslash") << QByteArray("a\\\t0\t0\t-1\t-1\t-1\n") << "escape";
+        QTest::newRow("short \\u") << QByteArray("a\\uD83\t0\t0\t-1\t-1\t-1\n") << "escape";
         QTest::newRow("too long") << QByteArray(256, 'x') + "\t0\t0\t-1\t-1\t-1\n" << "longer than 255";
         QTest::newRow("not utf-8") << QByteArray("\xff\xfe\t0\t0\t-1\t-1\t-1\n") << "UTF-8";
     }
