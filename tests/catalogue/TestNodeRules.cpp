@@ -1,4 +1,6 @@
+#include "catalogue/FilterExpression.h"
 #include "catalogue/NodeRules.h"
+#include "catalogue/TreeFile.h"
 
 #include <QSet>
 #include <QTest>
@@ -11,6 +13,25 @@ Q_DECLARE_METATYPE(NodeSelection::Page)
 namespace {
 // Marks "the previous filter text stays" in the tables.
 const QString Keep = QStringLiteral("<keep>");
+
+// A station row given as field name -> text.
+class Row : public FilterRow {
+public:
+    Row(std::initializer_list<std::pair<Field, QString>> values)
+    {
+        for (const auto &[field, text] : values)
+            m_texts[fieldIndex(field)] = text;
+    }
+    QStringView text(Field field) const override { return m_texts[fieldIndex(field)]; }
+
+private:
+    std::array<QString, kFieldCount> m_texts;
+};
+
+bool matches(const QString &filter, const Row &row)
+{
+    return FilterExpression::parse(filter).matches(row, false);
+}
 } // namespace
 
 class TestNodeRules : public QObject {
@@ -177,6 +198,60 @@ private Q_SLOTS:
         QCOMPARE(NodeRules::offlineLocalMessage(), QString("本地电台库导入出错,请检查是否联网或稍后再试！"));
         QCOMPARE(NodeRules::noLocalStationsQuestion(),
                  QString("未找到您所在的省份或直辖市，是否希望直接导入中央人民普通电台？"));
+    }
+
+    void everyFilterParsesInTheFilterLanguage()
+    {
+        TreeFile file;
+        QVERIFY(file.load(KES_TEST_SEED_DIR "/rd.dat"));
+        QStringList filters;
+        file.tree().walk([&](TreeNode *node, int) {
+            const NodeSelection s = NodeRules::select(node->text, node->parentText(), file.tree().isRoot(node));
+            if (s.filterText)
+                filters << *s.filterText;
+            return true;
+        });
+        filters << NodeRules::select("Tom's 'best'", "收藏夹", false).filterText.value()
+                << NodeRules::localProvinceFilter("广东省") << NodeRules::localProvinceFilter("O'Hare")
+                << NodeRules::centralStationsFilter() << NodeRules::moreCategoryFilter("新闻")
+                << NodeRules::moreCountryFilter("中国") << NodeRules::interestFilter("新闻", "It's");
+        QVERIFY(filters.size() > 190);
+        for (const QString &filter : filters) {
+            try {
+                FilterExpression::parse(filter);
+            } catch (const FilterSyntaxError &e) {
+                QFAIL(qPrintable(filter + ": " + e.message()));
+            }
+        }
+    }
+
+    void filtersSelectTheIntendedRows()
+    {
+        const Row starred{{Field::Favourite, "★"}};
+        const Row grouped{{Field::Group, "爵士"}};
+        const Row plain{{Field::Name, "某台"}};
+        const QString favourites = NodeRules::select("收藏夹", "", true).filterText.value();
+        QVERIFY(matches(favourites, starred) && matches(favourites, grouped) && !matches(favourites, plain));
+        const QString rootGroup = NodeRules::select("根目录", "收藏夹", false).filterText.value();
+        QVERIFY(matches(rootGroup, starred) && !matches(rootGroup, grouped));
+
+        const Row guangdongRadio{{Field::Custom2, "广东"}, {Field::VideoKind, ""}};
+        const Row guangdongTv{{Field::Custom2, "广东"}, {Field::VideoKind, "电视台"}};
+        const QString radio = NodeRules::select("广东", "国内电台", false).filterText.value();
+        const QString tv = NodeRules::select("广东", "中国", false).filterText.value();
+        QVERIFY(matches(radio, guangdongRadio) && !matches(radio, guangdongTv));
+        QVERIFY(matches(tv, guangdongTv) && !matches(tv, guangdongRadio));
+        QVERIFY(matches(NodeRules::localProvinceFilter("广东省"), guangdongRadio));
+        QVERIFY(matches(NodeRules::localProvinceFilter("广东"), guangdongRadio));
+        QVERIFY(!matches(NodeRules::localProvinceFilter("广西省"), guangdongRadio));
+
+        const Row central{{Field::Name, "中央台音乐之声"}};
+        QVERIFY(matches(NodeRules::centralStationsFilter(), central));
+        QVERIFY(!matches(NodeRules::centralStationsFilter(), plain));
+        const Row european{{Field::VideoKind, "电视台"}, {Field::Custom2, "欧洲"}, {Field::Country, "法国"}};
+        QVERIFY(matches(NodeRules::select("欧洲", "国外", false).filterText.value(), european));
+        QVERIFY(matches(NodeRules::select("国外", "电视台", false).filterText.value(), european));
+        QVERIFY(!matches(NodeRules::select("中国", "电视台", false).filterText.value(), european));
     }
 
     void suggestionsAreTwoDifferentRows()
