@@ -1,0 +1,194 @@
+#include "app/AppSession.h"
+
+#include "app/UserDataSeeder.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/Processes.h"
+#include "platform/Prompter.h"
+#include "settings/SettingLists.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace kes {
+
+namespace {
+const QString StationFile = QStringLiteral("rd.cds");
+const QString TreeFileName = QString::fromLatin1(TreeFile::FileName);
+const QString StartupFile = QStringLiteral("ll.dat");
+const QString PresetFile = QStringLiteral("channel.dat");
+} // namespace
+
+AppSession::AppSession(QObject *parent)
+    : QObject(parent), m_gridModel(&m_stations, StationTableModel::stationGridColumns())
+{
+    m_stations.setCaseInsensitive(true);
+}
+
+AppSession::~AppSession() = default;
+
+void AppSession::create()
+{
+    setStatusText(QStringLiteral("正在加载数据，请稍后..."));
+    loadStations();
+    m_runnerCopy.copyDataFrom(m_stations);
+    loadState();
+    setStatusText(QStringLiteral("正在启动..."));
+}
+
+void AppSession::setStatusText(const QString &text)
+{
+    m_statusText = text;
+    Q_EMIT statusTextChanged(text);
+}
+
+void AppSession::loadStations()
+{
+    const QString path = Paths::userFile(StationFile);
+    if (m_stations.load(path))
+        return;
+    // A broken or missing catalogue: keep the user's file aside (it may hold
+    // favourites worth rescuing) and start from the shipped one.
+    const QString reason = m_stations.errorString();
+    const bool existed = QFileInfo::exists(path);
+    const QString aside = existed ? UserDataSeeder::replaceWithSeed(StationFile) : QString();
+    if (!existed)
+        UserDataSeeder::seedMissing();
+    if (existed) {
+        m_startProblems.append(QStringLiteral("电台数据文件 %1 已损坏（%2），已另存为 %3，并已恢复为软件自带的电台库。")
+                                   .arg(StationFile, reason, QFileInfo(aside).fileName()));
+    }
+    if (!m_stations.load(path)) {
+        m_stations.setFileName(path);
+        m_startProblems.append(QStringLiteral("无法加载电台数据文件 %1：%2").arg(path, m_stations.errorString()));
+    }
+}
+
+void AppSession::loadTreeFile()
+{
+    const QString path = Paths::userFile(TreeFileName);
+    if (m_treeFile.load(path) && !m_treeFile.tree().isEmpty()) {
+        m_tree.setTree(m_treeFile.tree());
+        return;
+    }
+    const QString reason = m_treeFile.errorString();
+    const bool existed = QFileInfo::exists(path);
+    const QString aside = existed ? UserDataSeeder::replaceWithSeed(TreeFileName) : QString();
+    if (!existed)
+        UserDataSeeder::seedMissing();
+    if (existed) {
+        m_startProblems.append(QStringLiteral("分类目录文件 %1 已损坏（%2），已另存为 %3，并已恢复为软件自带的分类目录。")
+                                   .arg(TreeFileName, reason, QFileInfo(aside).fileName()));
+    }
+    if (m_treeFile.load(path))
+        m_tree.setTree(m_treeFile.tree());
+    else
+        m_startProblems.append(QStringLiteral("无法加载分类目录文件 %1：%2").arg(path, m_treeFile.errorString()));
+}
+
+void AppSession::reportStartProblems()
+{
+    if (m_startProblems.isEmpty())
+        return;
+    Prompter::current().show({m_startProblems.join(QLatin1Char('\n')), QStringLiteral("Kestrune"),
+                              Prompter::Icon::Warning, Prompter::Buttons::Ok, true});
+    m_startProblems.clear();
+}
+
+void AppSession::loadState()
+{
+    loadTreeFile();
+    m_startup = StartupState::load(Paths::kesFile(StartupFile), m_startup, Clock::current().today());
+}
+
+bool AppSession::saveState()
+{
+    const bool treeSaved = saveTree();
+    Paths::ensureUserFolders();
+    const bool stateSaved = m_startup.save(Paths::kesFile(StartupFile), Clock::current().today());
+    return treeSaved && stateSaved;
+}
+
+bool AppSession::saveTree()
+{
+    return m_treeFile.save(Paths::userFile(TreeFileName), m_tree.tree());
+}
+
+void AppSession::loadSettingsForShow()
+{
+    m_settings.load();
+}
+
+void AppSession::startUpBlock()
+{
+    if (m_startup.lastRunBefore(Clock::current().today()))
+        clearListenedToday();
+
+    // Start node: the first node carrying the text chosen in the settings.
+    const QStringList nodes = SettingLists::startNodes();
+    const int choice = m_settings.intValue(SettingKey::Select);
+    const QString startNode = choice >= 0 && choice < nodes.size() ? nodes.at(choice) : QString();
+    if (startNode.isEmpty() || !m_tree.findFirst(startNode).isValid()) {
+        Prompter::current().show({QStringLiteral("加载错误,请至软件设置--启动标签--设置<启动后自动定位到...>的相关设置！"),
+                                  QStringLiteral("Kestrune"), Prompter::Icon::Error, Prompter::Buttons::Ok, true});
+    } else {
+        Q_EMIT goToNodeRequested(startNode);
+    }
+}
+
+NodeSelection AppSession::selectNode(const QModelIndex &index)
+{
+    const NodeSelection selection = m_tree.selectionFor(index);
+    m_stations.disableControls();
+    if (selection.filterText && !m_stations.setFilter(*selection.filterText)) {
+        // A filter that does not parse leaves the view as it was.
+    }
+    m_stations.setFiltered(selection.filtering);
+    m_stations.enableControls();
+    return selection;
+}
+
+void AppSession::clearListenedToday()
+{
+    m_stations.disableControls();
+    std::vector<Station> rows = m_stations.rows();
+    for (Station &row : rows)
+        row.setNull(Field::Custom1);
+    m_stations.setRows(std::move(rows));
+    m_stations.enableControls();
+    m_stations.commit();
+    Q_EMIT goToNodeRequested(m_tree.tree().isEmpty() ? QString() : m_tree.tree().root(0)->text);
+    m_stations.setFiltered(false);
+}
+
+bool AppSession::exitCommand()
+{
+    savePresets();
+    saveState();
+    if (m_settings.boolValue(SettingKey::EmptyDj))
+        QFile::remove(Paths::kesFile(PresetFile));
+
+    if (isPlaying()) {
+        Prompter &prompter = Prompter::current();
+        prompter.beep(Prompter::Icon::Error);
+        const auto answer = prompter.show({QStringLiteral("当前正在播放,是否强制退出？"), QStringLiteral("Kestrune"),
+                                           Prompter::Icon::Information, Prompter::Buttons::OkCancel, false});
+        if (answer != Prompter::Answer::Ok)
+            return false;
+        stopPlayback();
+        Q_EMIT quitRequested();
+        return true;
+    }
+    // Every running copy of this program's executable ends, this one included.
+    for (qint64 pid : Processes::otherInstancesOfSelf())
+        Processes::end(pid);
+    Q_EMIT quitRequested();
+    return true;
+}
+
+void AppSession::endWithoutSaving()
+{
+    Q_EMIT quitRequested();
+}
+
+} // namespace kes

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/StartupState.h"
+#include "catalogue/CategoryTreeModel.h"
+#include "catalogue/StationTable.h"
+#include "catalogue/StationTableModel.h"
+#include "catalogue/TreeFile.h"
+#include "settings/Settings.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+namespace kes {
+
+// The program's state and start/exit rules, without widgets: the station table
+// and its runner copy, the category tree, the settings and the start-up state.
+// The main window binds its widgets to it and calls the steps below at the
+// moments the window lives through (creation, each show, the exit command).
+class AppSession : public QObject {
+    Q_OBJECT
+public:
+    explicit AppSession(QObject *parent = nullptr);
+    ~AppSession() override;
+
+    StationTable &stations() { return m_stations; }
+    StationTable &runnerCopy() { return m_runnerCopy; }
+    StationTableModel &gridModel() { return m_gridModel; }
+    CategoryTreeModel &tree() { return m_tree; }
+    Settings &settings() { return m_settings; }
+    StartupState &startupState() { return m_startup; }
+    QString statusText() const { return m_statusText; }
+
+    // Main window creation: load the station table (a broken file is kept aside
+    // and the shipped catalogue used instead), give the runner copy the same
+    // data, then loadstate (tree and ll.dat).
+    void create();
+    // Shows, in one message, what create() had to repair.
+    void reportStartProblems();
+
+    // The show sequence's steps that are state, not widgets. `firstShow` runs the
+    // once-only start-up block. Returns the text of the start node to select
+    // (empty: none) — the window selects it.
+    void loadSettingsForShow();
+    void startUpBlock();
+
+    // Node selected: applies the node rules to the station table and returns
+    // them so the window can do the rest (pages, captions, highlight).
+    NodeSelection selectNode(const QModelIndex &index);
+
+    // loadstate / savestate: rd.dat and ll.dat together.
+    void loadState();
+    bool saveState();
+    // savetree: rd.dat alone.
+    bool saveTree();
+
+    // Clear history (`emptylist`): every listened-today mark removed and saved.
+    void clearListenedToday();
+
+    // The exit command. Returns true when the program ends now.
+    bool exitCommand();
+    // The desktop session ends: nothing is saved.
+    void endWithoutSaving();
+
+    // Asked by the exit command: is a stream playing? Set by the playback side.
+    std::function<bool()> isPlaying = [] { return false; };
+    // Stops the stream and releases the audio engine before the program ends.
+    std::function<void()> stopPlayback = [] {};
+    // Saves the one-key presets (Saveradio).
+    std::function<void()> savePresets = [] {};
+
+Q_SIGNALS:
+    // The window should select and expand the first node with this text.
+    void goToNodeRequested(const QString &text);
+    // The status panel's small label.
+    void statusTextChanged(const QString &text);
+    // Program end requested (after the exit command or the session's end).
+    void quitRequested();
+
+private:
+    void setStatusText(const QString &text);
+    void loadStations();
+    void loadTreeFile();
+
+    StationTable m_stations;
+    StationTable m_runnerCopy;
+    StationTableModel m_gridModel;
+    CategoryTreeModel m_tree;
+    TreeFile m_treeFile;
+    Settings m_settings;
+    StartupState m_startup;
+    QStringList m_startProblems;
+    QString m_statusText;
+};
+
+} // namespace kes

@@ -1,0 +1,55 @@
+// Kestrune: internet radio and TV player.
+
+#include "app/AppSession.h"
+#include "app/DesktopNotifier.h"
+#include "app/MainWindow.h"
+#include "app/QtPrompter.h"
+#include "app/UserDataSeeder.h"
+#include "platform/Paths.h"
+#include "platform/Prompter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSessionManager>
+
+#include <clocale>
+
+using namespace kes;
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    // Numbers in files and in libraries are read the C way, whatever the locale.
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationName(QStringLiteral("Kestrune"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Kestrune"));
+    QApplication::setDesktopFileName(QStringLiteral("kestrune"));
+    QApplication::setQuitOnLastWindowClosed(false); // the tray icon keeps the program alive
+    QDir::setCurrent(Paths::installDir());
+
+    UserDataSeeder::seedMissing();
+    const bool showAtStart = QFileInfo::exists(Paths::userFile(QStringLiteral("show.txt")));
+
+    QtPrompter prompter;
+    Prompter::install(&prompter);
+
+    AppSession session;
+    session.create();
+    MainWindow window(session);
+    prompter.setParentWidget(&window);
+    DesktopNotifier notifier(window.trayIcon());
+    Notifier::install(&notifier);
+
+    // The desktop session is ending: end at once, saving nothing.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
+                     [&window](QSessionManager &) { window.endWithoutSaving(); });
+
+    session.reportStartProblems();
+    if (showAtStart)
+        window.show();
+    const int code = app.exec();
+    Notifier::install(nullptr);
+    Prompter::install(nullptr);
+    return code;
+}
