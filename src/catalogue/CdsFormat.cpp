@@ -201,9 +201,12 @@ void writeColumn(PacketWriter &out, const FieldDef &def)
 
 void writeText(PacketWriter &out, const FieldDef &def, const QString &text)
 {
-    const qsizetype units = std::min<qsizetype>(text.size(), def.maxLength);
-    const QString cut = units < text.size() ? truncatedText(text, def.maxLength) : QString();
-    const QString &value = units < text.size() ? cut : text;
+    // Stations cut their texts when set; cutting here too keeps every file valid.
+    QString cut;
+    const bool tooLong = text.size() > def.maxLength;
+    if (tooLong)
+        cut = truncatedText(text, def.maxLength);
+    const QString &value = tooLong ? cut : text;
     const quint32 bytes = static_cast<quint32>(value.size() * 2);
     if (def.prefixBytes == 1)
         out.u8(static_cast<quint8>(bytes));

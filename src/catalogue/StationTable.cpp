@@ -251,9 +251,8 @@ bool StationTable::lessInView(int a, int b) const
 
 // After a post: keep the row where it is when it still belongs there,
 // otherwise take it out of the view or move it to its sorted place.
-void StationTable::placeRow(int row, bool isNew)
+void StationTable::placeRow(int row, bool isNew, bool nameChanged)
 {
-    m_nameIndexValid = false;
     const bool belongs = matchesFilter(row);
     if (!isNew) {
         const int position = m_current;
@@ -261,6 +260,8 @@ void StationTable::placeRow(int row, bool isNew)
         const bool inOrder = (position == 0 || lessInView(m_view[position - 1], row))
             && (position == last || lessInView(row, m_view[position + 1]));
         if (belongs && inOrder) {
+            if (nameChanged)
+                m_nameIndexValid = false;
             if (!m_controlsDisabled)
                 Q_EMIT rowChanged(position);
             notifyCurrent();
@@ -280,6 +281,15 @@ void StationTable::placeRow(int row, bool isNew)
         const auto at = std::lower_bound(m_view.begin(), m_view.end(), row,
                                          [this](int a, int b) { return lessInView(a, b); });
         m_current = static_cast<int>(m_view.insert(at, row) - m_view.begin());
+    }
+    // Rows added at the end of the view (an unsorted view) leave the name index
+    // valid, so imports that locate and append by turns stay linear.
+    if (isNew && m_nameIndexValid && m_current == count() - 1) {
+        const QString &name = m_rows[row].text(Field::Name);
+        if (!m_nameIndex.contains(name))
+            m_nameIndex.insert(name, m_current);
+    } else {
+        m_nameIndexValid = false;
     }
     endViewChange();
 }
@@ -460,6 +470,7 @@ void StationTable::post()
     const bool isNew = m_state == State::Insert;
     m_state = State::Browse;
     int row = m_editRow;
+    const bool nameChanged = isNew || m_rows[row].text(Field::Name) != m_buffer.text(Field::Name);
     if (isNew) {
         m_rows.push_back(std::move(m_buffer));
         row = rowCount() - 1;
@@ -469,7 +480,7 @@ void StationTable::post()
     m_buffer = Station();
     m_editRow = -1;
     refreshCaches(row, isNew);
-    placeRow(row, isNew);
+    placeRow(row, isNew, nameChanged);
 }
 
 void StationTable::cancel()

@@ -150,7 +150,7 @@ private:
     void rebuildView(bool keepCurrentRow);
     bool matchesFilter(int row) const;
     bool lessInView(int a, int b) const;
-    void placeRow(int row, bool isNew);
+    void placeRow(int row, bool isNew, bool nameChanged);
     void moveTo(int viewRow);
     void setCurrent(int viewRow);
     void beginViewChange();

@@ -135,6 +135,39 @@ private Q_SLOTS:
         QVERIFY(table.locate("bbc radio 1"));
     }
 
+    void locateFollowsEditsAndAppends()
+    {
+        // The pattern of an import: locate, then edit or append, by turns.
+        for (const QString &sortField : {QString(), QStringLiteral("电台名称")}) {
+            StationTable table;
+            table.setRows(catalogue());
+            QVERIFY(table.setSortField(sortField));
+            QVERIFY(!table.locate("新台"));
+            table.append();
+            table.setText(Field::Name, "新台");
+            table.post();
+            QVERIFY(table.locate("abc"));
+            QVERIFY(table.locate("新台"));
+            QCOMPARE(table.text(Field::Name), QStringLiteral("新台"));
+            table.append();
+            table.setText(Field::Name, "abc"); // a second abc, later in data order
+            table.setText(Field::Country, "新");
+            table.post();
+            QVERIFY(table.locate("abc"));
+            QCOMPARE(table.text(Field::Country), QStringLiteral("美国"));
+            table.setText(Field::Name, "abd");
+            table.post();
+            QVERIFY(table.locate("abc"));
+            QCOMPARE(table.text(Field::Country), QStringLiteral("新"));
+            QVERIFY(table.locate("abd"));
+            QCOMPARE(table.text(Field::Country), QStringLiteral("美国"));
+            table.setText(Field::Favourite, Vocab::kFavouriteMark);
+            table.post();
+            QVERIFY(table.locate("新台"));
+            QVERIFY(table.locate("abd"));
+        }
+    }
+
     void cursor()
     {
         StationTable table;
