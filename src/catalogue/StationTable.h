@@ -36,6 +36,15 @@ namespace kes {
 // place; currentChanged(recNo) reports that the current row moved or changed.
 // Between disableControls() and enableControls() no signals come except one
 // viewAboutToBeReset() at the start and viewReset() + currentChanged() at the end.
+//
+// Typical use:
+//   table.load(Paths::userFile("rd.cds"));             // false: errorString()
+//   table.setCaseInsensitive(true);
+//   if (!table.setFilter(filterText)) return;          // the view stays as it was
+//   table.setFiltered(true);
+//   if (table.locate(name)) table.markAndSave();       // 自定义1 := 今日收听, commit
+//   for (table.first(); !table.eof(); table.next()) { table.setText(...); }  // moving posts
+//   table.commitAndReload();
 class StationTable : public QObject {
     Q_OBJECT
 public:
