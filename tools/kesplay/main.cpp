@@ -29,7 +29,8 @@ struct Options {
     std::optional<float> volume;
     std::string record;
     double seconds = 0;  // 0: until the end
-    std::optional<std::string> proxy;
+    bool proxyGiven = false;
+    std::optional<std::string> proxy;  // nullopt: none
     std::string address;
 };
 
@@ -70,9 +71,11 @@ std::optional<Options> parse(int argc, char **argv)
             options.seconds = std::atof(value);
         else if (arg == "--proxy" && (value = next())) {
             const std::string p = value;
-            options.proxy = p == "none" ? std::optional<std::string>() : p == "system" ? std::string() : p;
-            if (p == "none")
-                options.proxy = std::string("\x01none");
+            options.proxyGiven = true;
+            if (p == "system")
+                options.proxy = std::string();
+            else if (p != "none")
+                options.proxy = p;
         } else if (!arg.empty() && arg[0] != '-' && options.address.empty())
             options.address = arg;
         else
@@ -159,8 +162,8 @@ int main(int argc, char **argv)
     engine.setConfig(ConfigNetPlaylist, 1);
     engine.setConfig(ConfigNetPrebuf, 0);
     engine.setConfig(ConfigNetTimeout, 6000);
-    if (options->proxy)
-        engine.setConfigText(ConfigNetProxy, *options->proxy == "\x01none" ? std::nullopt : options->proxy);
+    if (options->proxyGiven)
+        engine.setConfigText(ConfigNetProxy, options->proxy);
 
     say("connecting " + options->address);
     const bool isFile = options->address.find("://") == std::string::npos;

@@ -303,12 +303,13 @@ int MediaSource::openInput(const std::string &url, Kind kind, int depth)
     av_dict_free(&opts);
     if (ret < 0) {
         fmt_ = nullptr;  // freed by the failed open
+        const bool connected = customIo != nullptr;
         if (customIo)
             avio_closep(&customIo);
         // With the connection already made, what fails now is the content,
         // unless the server went quiet.
         const int error = mapError(ret);
-        if (customIo && error != ErrorTimeout && error != ErrorEnded && error != ErrorMemory)
+        if (connected && error != ErrorTimeout && error != ErrorEnded && error != ErrorMemory)
             return ErrorFileForm;
         return error;
     }

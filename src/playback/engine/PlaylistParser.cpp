@@ -156,11 +156,15 @@ std::vector<std::string> PlaylistParser::xmlEntries(const std::string &body, con
 
 std::string PlaylistParser::resolve(const std::string &entry, const std::string &base)
 {
-    if (entry.empty() || entry.find("://") != std::string::npos)
-        return entry;
     const auto scheme = base.find("://");
-    if (scheme == std::string::npos)
-        return {};  // a local path inside a network playlist is not followed
+    // A list from the network never makes us open local files.
+    const bool windowsPath = entry.size() > 2 && std::isalpha(static_cast<unsigned char>(entry[0]))
+        && entry[1] == ':' && (entry[2] == '\\' || entry[2] == '/');
+    if (entry.empty() || windowsPath || entry[0] == '\\' || lower(entry.substr(0, 5)) == "file:"
+        || scheme == std::string::npos)
+        return {};
+    if (entry.find("://") != std::string::npos)
+        return entry;
     if (entry[0] == '/') {
         const auto hostEnd = base.find('/', scheme + 3);
         return base.substr(0, hostEnd) + entry;
