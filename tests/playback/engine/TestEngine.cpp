@@ -635,7 +635,8 @@ void TestEngine::pulseOutputAndVolume()
                                              QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
                                              QStringLiteral("--rate=44100"), QStringLiteral("--latency-msec=20")});
     QVERIFY(recorder.waitForStarted());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // parec takes a while to deliver: play only once silence is being recorded.
+    QVERIFY(waitFor([&] { return QFileInfo(raw).size() > 8820; }, 10000));
 
     QVERIFY(engine_->init(1) || Engine::lastError() == ErrorAlready);
     const Handle h = openLocal(QStringLiteral("long.mp3"));
