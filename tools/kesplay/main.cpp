@@ -21,6 +21,7 @@ using Clock = std::chrono::steady_clock;
 
 std::atomic<bool> g_interrupted{false};
 std::mutex g_printMutex;
+const Clock::time_point g_launched = Clock::now();
 
 struct Options {
     int device = DeviceDefault;
@@ -37,7 +38,8 @@ struct Options {
 void say(const std::string &line)
 {
     std::lock_guard lock(g_printMutex);
-    std::printf("%s\n", line.c_str());
+    const double seconds = std::chrono::duration<double>(Clock::now() - g_launched).count();
+    std::printf("%7.3f %s\n", seconds, line.c_str());
     std::fflush(stdout);
 }
 

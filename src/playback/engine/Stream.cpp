@@ -60,7 +60,7 @@ int Stream::start(OutputDevice &device)
     reader_ = std::thread([this] { readLoop(); });
     if (source_.isNetwork())
         waitPrebuffer();
-    return ErrorOk;
+    return abort_ ? ErrorEnded : ErrorOk;
 }
 
 void Stream::waitPrebuffer()
