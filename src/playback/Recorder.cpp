@@ -113,6 +113,7 @@ Recorder::Outcome Recorder::recordRadio(const Options &options, const QString &t
         outcome = start(options, title, now);
     }
     m_gridItemEnabled = false;
+    m_mutedByCommand = false;
     m_host.stopPlanCompletionTimer();
     return outcome;
 }
