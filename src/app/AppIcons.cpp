@@ -34,6 +34,7 @@ Glyph glyphOf(int index)
     case 14: return {QChar(0x0041), 0xFF4A90D9}; // language learning
     case 15: return {QChar(0x0031), 0xFFC0392B}; // PG18+
     case 16: return {QChar(0x25B7), 0xFF8E44AD}; // film loop
+    case 21: return {QChar(0x25CE), 0xFF2F9BD6}; // standard search
     default: return {QChar(0x266B), 0xFF2F9BD6};
     }
 }

@@ -2,6 +2,7 @@
 
 #include "app/UserDataSeeder.h"
 #include "platform/Clock.h"
+#include "platform/NetworkState.h"
 #include "platform/Paths.h"
 #include "platform/Processes.h"
 #include "platform/Prompter.h"
@@ -146,6 +147,67 @@ NodeSelection AppSession::selectNode(const QModelIndex &index)
     m_stations.setFiltered(selection.filtering);
     m_stations.enableControls();
     return selection;
+}
+
+void AppSession::localProvinceView()
+{
+    Prompter &prompter = Prompter::current();
+    if (!NetworkState::isOnline()) {
+        prompter.inform(NodeRules::offlineLocalMessage(), QStringLiteral("Kestrune"), true);
+        return;
+    }
+    m_stations.setCaseInsensitive(false);
+    m_stations.setFilter(NodeRules::localProvinceFilter(m_settings.stringValue(SettingKey::Ipc)));
+    if (!m_stations.isEmpty())
+        return;
+    if (prompter.confirm(NodeRules::noLocalStationsQuestion())) {
+        Q_EMIT goToNodeRequested(NodeTexts::AllStations);
+        m_stations.setFilter(NodeRules::centralStationsFilter());
+        m_stations.setFiltered(true);
+    }
+}
+
+void AppSession::chooseStartupCategory(const QString &category)
+{
+    m_settings.setValue(SettingKey::Select, SettingLists::startNodeIndex(category));
+    if (!m_settings.save()) {
+        Prompter::current().error(QStringLiteral("设置保存失败：") + m_settings.errorString());
+        return;
+    }
+    m_settings.load();
+}
+
+void AppSession::rememberStation(const QString &category, const QString &country)
+{
+    m_rememberedCategory = category;
+    m_rememberedCountry = country;
+}
+
+void AppSession::showRememberedCategory()
+{
+    if (m_stations.setFilter(NodeRules::moreCategoryFilter(m_rememberedCategory)))
+        m_stations.setFiltered(true);
+}
+
+void AppSession::showRememberedCountry()
+{
+    if (m_stations.setFilter(NodeRules::moreCountryFilter(m_rememberedCountry)))
+        m_stations.setFiltered(true);
+}
+
+QStringList AppSession::interestSuggestions()
+{
+    // A scratch copy, so the grid's view and cursor stay as they are.
+    StationTable scratch;
+    scratch.copyDataFrom(m_stations);
+    if (!scratch.setFilter(NodeRules::interestFilter(m_rememberedCategory, m_rememberedCountry)))
+        return {};
+    scratch.setFiltered(true);
+    QStringList names;
+    names.reserve(scratch.count());
+    for (int row = 0; row < scratch.count(); ++row)
+        names.append(scratch.viewRow(row).text(Field::Name));
+    return NodeRules::pickSuggestions(names, *QRandomGenerator::global());
 }
 
 void AppSession::clearListenedToday()

@@ -49,6 +49,25 @@ public:
     // them so the window can do the rest (pages, captions, highlight).
     NodeSelection selectNode(const QModelIndex &index);
 
+    // The local-province view of the node "本地媒体": stations of the province
+    // setting; offers the central stations when there are none.
+    void localProvinceView();
+    // The start-up category command: the start-node setting becomes the entry
+    // equal to the category (none when it is not offered), saved, then loaded.
+    void chooseStartupCategory(const QString &category);
+
+    // Category and country of the last station played (set by the playback side).
+    QString rememberedCategory() const { return m_rememberedCategory; }
+    QString rememberedCountry() const { return m_rememberedCountry; }
+    void rememberStation(const QString &category, const QString &country);
+    // More categories: every station of the remembered category or country.
+    void showRememberedCategory();
+    void showRememberedCountry();
+    // You may be interested: two different station names of the remembered
+    // category and country, drawn at random; empty when there are fewer than
+    // two such stations or anything fails.
+    QStringList interestSuggestions();
+
     // loadstate / savestate: rd.dat and ll.dat together.
     void loadState();
     bool saveState();
@@ -69,6 +88,8 @@ public:
     std::function<void()> stopPlayback = [] {};
     // Saves the one-key presets (Saveradio).
     std::function<void()> savePresets = [] {};
+    // PlayMusic: plays the station of that name (set by the playback side).
+    std::function<void(const QString &)> playMusic;
 
 Q_SIGNALS:
     // The window should select and expand the first node with this text.
@@ -92,6 +113,8 @@ private:
     StartupState m_startup;
     QStringList m_startProblems;
     QString m_statusText;
+    QString m_rememberedCategory;
+    QString m_rememberedCountry;
 };
 
 } // namespace kes

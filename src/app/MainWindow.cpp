@@ -2,17 +2,27 @@
 
 #include "app/AppIcons.h"
 #include "app/AppSession.h"
+#include "app/GridMenu.h"
+#include "app/SearchBar.h"
 #include "app/StationGrid.h"
+#include "app/TrayMenu.h"
 #include "app/TreeNodeDelegate.h"
+#include "catalogue/NodeRules.h"
+#include "catalogue/SearchController.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -25,6 +35,7 @@ constexpr int TopStripHeight = 70;
 constexpr int LeftColumnWidth = 185;
 constexpr int CentreWidth = 531;
 constexpr int BodyHeight = MainWindow::ClientHeight - TopStripHeight;
+constexpr int GridTop = TopStripHeight + SearchBar::StripHeight;
 
 QWidget *placed(QWidget *widget, int x, int y, int w, int h)
 {
@@ -43,7 +54,8 @@ MainWindow::MainWindow(AppSession &session, QWidget *parent) : QMainWindow(paren
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
     m_pages = new QStackedWidget(this);
-    m_pages->setFixedSize(ClientWidth, ClientHeight);
+    m_pages->setMinimumSize(ClientWidth, CompactHeight);
+    m_pages->resize(ClientWidth, ClientHeight);
     auto *browser = new QWidget;
     browser->setObjectName(QStringLiteral("Default"));
     m_pages->addWidget(browser);
@@ -54,10 +66,18 @@ MainWindow::MainWindow(AppSession &session, QWidget *parent) : QMainWindow(paren
     buildLeftColumn(browser);
     buildCentre(browser);
     buildTray();
+    buildShortcuts();
+    buildSuggestionMenus();
     bindCatalogue();
+    bindGrid();
+    // Key preview: the window sees keys before the focused control.
+    qApp->installEventFilter(this);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    qApp->removeEventFilter(this);
+}
 
 void MainWindow::buildTopStrip(QWidget *page)
 {
@@ -74,6 +94,16 @@ void MainWindow::buildTopStrip(QWidget *page)
     m_statusLabel->setGeometry(8, 24, 334, 20);
     m_statusLabel->setAlignment(Qt::AlignCenter);
     m_statusPanel->addWidget(defaultPage);
+
+    m_compactButton = new QToolButton(strip);
+    m_compactButton->setObjectName(QStringLiteral("compactButton"));
+    placed(m_compactButton, ClientWidth - 26, TopStripHeight - 26, 22, 22);
+    m_compactButton->setText(QStringLiteral("▲"));
+    m_compactButton->setToolTip(QStringLiteral("切换到简洁模式"));
+    m_compactButton->setAutoRaise(true);
+    m_compactButton->setFocusPolicy(Qt::NoFocus);
+    m_compactButton->installEventFilter(this);
+    connect(m_compactButton, &QToolButton::clicked, this, &MainWindow::compactButtonClicked);
 }
 
 void MainWindow::buildLeftColumn(QWidget *page)
@@ -89,24 +119,122 @@ void MainWindow::buildLeftColumn(QWidget *page)
 
 void MainWindow::buildCentre(QWidget *page)
 {
+    m_search = new SearchController(m_session.stations(), this);
+    m_search->goToAllStations = [this] {
+        // The search's own move to "所有电台" keeps the text being typed.
+        m_searchNavigating = true;
+        goToNode(NodeTexts::AllStations);
+        m_searchNavigating = false;
+    };
+    m_search->runSelectionHandling = [this] {
+        if (m_commands.selectionHandling)
+            m_commands.selectionHandling();
+    };
+    m_searchBar = new SearchBar(*m_search, buildToolbar(), page);
+    placed(m_searchBar, LeftColumnWidth, TopStripHeight, CentreWidth, SearchBar::StripHeight);
+
     m_gridPages = new QStackedWidget(page);
-    placed(m_gridPages, LeftColumnWidth, TopStripHeight, CentreWidth, BodyHeight - 2);
+    placed(m_gridPages, LeftColumnWidth, GridTop, CentreWidth, MainWindow::ClientHeight - GridTop - 2);
     m_grid = new StationGrid;
     m_grid->setObjectName(QStringLiteral("stationGrid"));
     m_gridPages->addWidget(m_grid);
+    m_gridMenu = new GridMenu(m_commands, m_session.stations(), this);
+    connect(m_gridMenu, &GridMenu::startupCategoryChosen, &m_session, &AppSession::chooseStartupCategory);
+}
+
+QWidget *MainWindow::buildToolbar()
+{
+    m_toolbar = new QWidget;
+    auto *row = new QHBoxLayout(m_toolbar);
+    row->setContentsMargins(2, 1, 2, 1);
+    row->setSpacing(2);
+    // "切换至收藏夹": selects "收藏夹"; its drop-down goes to other nodes.
+    m_favouritesButton = new QToolButton;
+    m_favouritesButton->setObjectName(QStringLiteral("favouritesButton"));
+    m_favouritesButton->setIcon(AppIcons::picture(5));
+    m_favouritesButton->setToolTip(QStringLiteral("切换至收藏夹 Ctrl + T"));
+    m_favouritesButton->setAutoRaise(true);
+    m_favouritesButton->setFocusPolicy(Qt::NoFocus);
+    m_favouritesButton->setPopupMode(QToolButton::MenuButtonPopup);
+    auto *shortcuts = new QMenu(m_favouritesButton);
+    for (const QString &caption : NodeRules::shortcutMenuItems()) {
+        if (caption.isEmpty())
+            shortcuts->addSeparator();
+        else
+            shortcuts->addAction(caption, this, [this, caption] { goToNode(caption); });
+    }
+    m_favouritesButton->setMenu(shortcuts);
+    connect(m_favouritesButton, &QToolButton::clicked, this, [this] { goToNode(NodeTexts::Favourites); });
+    row->addWidget(m_favouritesButton);
+    row->addStretch(1);
+    return m_toolbar;
 }
 
 void MainWindow::buildTray()
 {
     m_tray = new QSystemTrayIcon(AppIcons::picture(3), this);
     m_tray->setToolTip(QStringLiteral("Kestrune"));
-    m_trayMenu = new QMenu(this);
-    QAction *exitAction = m_trayMenu->addAction(QStringLiteral("退出"));
-    connect(exitAction, &QAction::triggered, this, &MainWindow::exitCommand);
+    m_trayMenu = new TrayMenu(m_commands, *m_gridMenu, m_session.settings(), this);
+    connect(m_trayMenu, &TrayMenu::exitChosen, this, &MainWindow::exitCommand);
+    // Any press first shows every station, before the menu opens.
+    connect(m_trayMenu, &QMenu::aboutToShow, this, [this] { goToNode(NodeTexts::AllStations); });
     m_tray->setContextMenu(m_trayMenu);
     connect(m_tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) { onTrayActivated(int(reason)); });
+    connect(m_tray, &QSystemTrayIcon::messageClicked, this, [this] {
+        if (m_commands.catalogueUpdate)
+            m_commands.catalogueUpdate();
+    });
     m_tray->setVisible(true);
+}
+
+void MainWindow::buildShortcuts()
+{
+    auto *searchMode = new QAction(this);
+    searchMode->setShortcut(QKeySequence(Qt::ALT | Qt::Key_M));
+    connect(searchMode, &QAction::triggered, m_searchBar, &SearchBar::toggleMode);
+    addAction(searchMode);
+    auto *favourites = new QAction(this);
+    favourites->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    connect(favourites, &QAction::triggered, this, [this] { goToNode(NodeTexts::Favourites); });
+    addAction(favourites);
+}
+
+void MainWindow::buildSuggestionMenus()
+{
+    m_moreMenu = new QMenu(this);
+    QAction *category = m_moreMenu->addAction(QString(), this, [this] {
+        goToNode(m_session.tree().indexAtPosition(0).data().toString());
+        m_session.showRememberedCategory();
+    });
+    QAction *country = m_moreMenu->addAction(QString(), this, [this] {
+        goToNode(m_session.tree().indexAtPosition(0).data().toString());
+        m_session.showRememberedCountry();
+    });
+    connect(m_moreMenu, &QMenu::aboutToShow, this, [this, category, country] {
+        category->setText(m_session.rememberedCategory());
+        country->setText(m_session.rememberedCountry());
+    });
+
+    m_interestMenu = new QMenu(this);
+    for (int item = 0; item < 2; ++item) {
+        QAction *action = m_interestMenu->addAction(QString());
+        connect(action, &QAction::triggered, this, [this, action] {
+            if (m_session.playMusic)
+                m_session.playMusic(action->text());
+        });
+    }
+    connect(m_interestMenu, &QMenu::aboutToShow, this, &MainWindow::prepareInterestMenu);
+}
+
+void MainWindow::prepareInterestMenu()
+{
+    const QStringList suggestions = m_session.interestSuggestions();
+    if (suggestions.size() < 2)
+        return; // the items keep their previous captions
+    const QList<QAction *> items = m_interestMenu->actions();
+    for (int item = 0; item < 2 && item < items.size(); ++item)
+        items.at(item)->setText(suggestions.at(item));
 }
 
 void MainWindow::bindCatalogue()
@@ -154,6 +282,24 @@ void MainWindow::bindCatalogue()
     });
 }
 
+void MainWindow::bindGrid()
+{
+    connect(m_grid, &StationGrid::playRequested, this, [this] {
+        if (m_commands.playSelected)
+            m_commands.playSelected();
+    });
+    // Any key with Shift held ticks the TV-mode setting (not saved).
+    connect(m_grid, &StationGrid::shiftKeyPressed, this,
+            [this] { m_session.settings().setValue(SettingKey::TvSee, true); });
+    // A right press always lets the grid menu open.
+    connect(m_grid, &StationGrid::rightButtonPressed, this, [this] { m_gridMenuAutoOpen = true; });
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        if (m_gridMenuAutoOpen)
+            m_gridMenu->popup(m_grid->viewport()->mapToGlobal(pos));
+    });
+}
+
 void MainWindow::goToNode(const QString &text)
 {
     const QModelIndex index = m_session.tree().findFirst(text);
@@ -165,19 +311,110 @@ void MainWindow::goToNode(const QString &text)
 
 void MainWindow::onTreeNodeSelected(const QModelIndex &index)
 {
+    if (!m_searchNavigating)
+        m_searchBar->clearBox();
     const NodeSelection selection = m_session.selectNode(index);
     if (selection.page == NodeSelection::Page::StationGrid || selection.page == NodeSelection::Page::PlanGrid)
         m_pages->setCurrentIndex(0);
     if (!selection.windowTitle.isEmpty())
         setWindowTitle(selection.windowTitle);
+    if (selection.runSelectionHandling && m_commands.selectionHandling)
+        m_commands.selectionHandling();
+    if (selection.localProvinceView)
+        m_session.localProvinceView();
+    enableForNode(selection.page != NodeSelection::Page::PlanGrid);
     if (selection.resetHighlightedRow)
         m_grid->resetSelectedRow();
+}
+
+void MainWindow::enableForNode(bool enabled)
+{
+    // The plan list disables playing, recording, the main toolbar and searching.
+    m_toolbar->setEnabled(enabled);
+    m_searchBar->setSearchEnabled(enabled);
+    if (m_commands.setPlaybackControlsEnabled)
+        m_commands.setPlaybackControlsEnabled(enabled);
 }
 
 void MainWindow::onTrayActivated(int reason)
 {
     if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+        trayPressed(Qt::LeftButton);
+    else if (reason == QSystemTrayIcon::Context)
+        trayPressed(Qt::RightButton);
+    else if (reason == QSystemTrayIcon::MiddleClick)
+        trayPressed(Qt::MiddleButton);
+}
+
+void MainWindow::trayPressed(Qt::MouseButton button)
+{
+    goToNode(NodeTexts::AllStations);
+    if (button == Qt::LeftButton)
         restoreFromTray();
+}
+
+void MainWindow::setOnTop(bool onTop)
+{
+    if (m_onTop == onTop)
+        return;
+    m_onTop = onTop;
+    const bool wasVisible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (wasVisible)
+        show(); // changing the flag re-creates the native window
+}
+
+void MainWindow::compactButtonClicked()
+{
+    // Decided by the topmost flag, not by the layout: with stay-on-top already
+    // on, the first click returns to the full, normal window.
+    if (!m_onTop) {
+        setOnTop(true);
+        m_compact = true;
+        setFixedSize(ClientWidth, CompactHeight);
+        m_compactButton->setText(QStringLiteral("▼"));
+    } else {
+        setOnTop(false);
+        m_compact = false;
+        setFixedSize(ClientWidth, ClientHeight);
+        m_compactButton->setText(QStringLiteral("▲"));
+    }
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_compactButton && event->type() == QEvent::Enter) {
+        m_compactButton->setToolTip(m_compact ? QStringLiteral("切换到完整模式") : QStringLiteral("切换到简洁模式"));
+    } else if (event->type() == QEvent::KeyPress) {
+        previewKey(watched, static_cast<QKeyEvent *>(event));
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::previewKey(QObject *watched, QKeyEvent *event)
+{
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget->window() != this)
+        return false;
+    // Only once per key: when it reaches the control with the focus.
+    QWidget *focused = focusWidget();
+    if (widget != (focused ? focused : this))
+        return false;
+    // No preview while the tree or the search box has the focus, nor on the TV page.
+    if (focused == m_tree || focused == m_searchBar->box() || m_pages->currentIndex() == 4)
+        return false;
+    const QString text = event->text();
+    if (text == QStringLiteral(" ")) {
+        if (m_commands.playStop)
+            m_commands.playStop();
+        return true;
+    }
+    if (text.size() == 1 && text.at(0) >= QLatin1Char('1') && text.at(0) <= QLatin1Char('8')) {
+        if (m_commands.playPreset)
+            m_commands.playPreset(text.at(0).unicode() - '1');
+        return true;
+    }
+    return false;
 }
 
 void MainWindow::restoreFromTray()

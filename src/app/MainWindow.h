@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/WindowCommands.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -7,12 +9,17 @@ class QLabel;
 class QMenu;
 class QStackedWidget;
 class QSystemTrayIcon;
+class QToolButton;
 class QTreeView;
 
 namespace kes {
 
 class AppSession;
+class GridMenu;
+class SearchBar;
+class SearchController;
 class StationGrid;
+class TrayMenu;
 
 // The main window: a fixed 720 × 503 client area (720 × 75 compact) with the
 // top strip, the category tree on the left and the station grid in the centre,
@@ -33,6 +40,33 @@ public:
     QSystemTrayIcon *trayIcon() const { return m_tray; }
     QLabel *statusLabel() const { return m_statusLabel; }
     QStackedWidget *mainPages() const { return m_pages; }
+    SearchBar *searchBar() const { return m_searchBar; }
+    SearchController &search() const { return *m_search; }
+    GridMenu *gridMenu() const { return m_gridMenu; }
+    TrayMenu *trayMenu() const { return m_trayMenu; }
+    QToolButton *compactButton() const { return m_compactButton; }
+    QToolButton *favouritesButton() const { return m_favouritesButton; }
+    // More categories ("◥") and you may be interested ("◤"): the menus the
+    // status panel's two buttons pop up.
+    QMenu *moreCategoriesMenu() const { return m_moreMenu; }
+    QMenu *interestMenu() const { return m_interestMenu; }
+
+    // Commands of the playback side that menus and keys call.
+    WindowCommands &commands() { return m_commands; }
+
+    // `FOnTop`: the window is topmost (the compact button and the stay-on-top
+    // button share it).
+    bool isOnTop() const { return m_onTop; }
+    void setOnTop(bool onTop);
+    // The compact button's command: compact layout when not on top, otherwise
+    // back to the full layout.
+    void compactButtonClicked();
+    bool isCompact() const { return m_compact; }
+
+    // Select and expand the first node with this text.
+    void goToNode(const QString &text);
+    // A press of a mouse button on the tray icon.
+    void trayPressed(Qt::MouseButton button);
 
     // Ends the program without saving (the desktop session is ending).
     void endWithoutSaving();
@@ -42,15 +76,22 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildTopStrip(QWidget *page);
     void buildLeftColumn(QWidget *page);
     void buildCentre(QWidget *page);
     void buildTray();
+    void buildShortcuts();
+    QWidget *buildToolbar();
+    void buildSuggestionMenus();
     void bindCatalogue();
-    void goToNode(const QString &text);
+    void bindGrid();
     void onTreeNodeSelected(const QModelIndex &index);
+    void enableForNode(bool enabled);
+    bool previewKey(QObject *watched, QKeyEvent *event);
+    void prepareInterestMenu();
     void onTrayActivated(int reason);
     void restoreFromTray();
 
@@ -62,7 +103,20 @@ private:
     StationGrid *m_grid = nullptr;
     QStackedWidget *m_gridPages = nullptr;   // station grid, plan grid
     QSystemTrayIcon *m_tray = nullptr;
-    QMenu *m_trayMenu = nullptr;
+    WindowCommands m_commands;
+    SearchController *m_search = nullptr;
+    SearchBar *m_searchBar = nullptr;
+    QWidget *m_toolbar = nullptr;
+    QToolButton *m_favouritesButton = nullptr;
+    GridMenu *m_gridMenu = nullptr;
+    TrayMenu *m_trayMenu = nullptr;
+    QToolButton *m_compactButton = nullptr;
+    QMenu *m_moreMenu = nullptr;
+    QMenu *m_interestMenu = nullptr;
+    bool m_onTop = false;
+    bool m_compact = false;
+    bool m_gridMenuAutoOpen = true;
+    bool m_searchNavigating = false;
     Qt::WindowStates m_savedState = Qt::WindowNoState;
     bool m_closing = false;
     bool m_firstShowPending = true;
