@@ -21,6 +21,8 @@ public:
     // the next row drawn becomes the highlighted one.
     int selectedRow() const { return m_selectedRow; }
     void resetSelectedRow();
+    // Typed characters never move the current row (the window's keys use them).
+    void keyboardSearch(const QString &) override {}
 
 Q_SIGNALS:
     void playRequested();        // double click or Enter
