@@ -59,6 +59,14 @@ MainWindow::MainWindow(AppSession &session, QWidget *parent) : QMainWindow(paren
     auto *browser = new QWidget;
     browser->setObjectName(QStringLiteral("Default"));
     m_pages->addWidget(browser);
+    // Pages "1".."4" (listening page, reading room, e-reader, TV page) are
+    // filled by their parts; every change of page runs the page-change handling.
+    for (const char *name : {"1", "2", "3", "4"}) {
+        auto *page = new QWidget;
+        page->setObjectName(QString::fromLatin1(name));
+        m_pages->addWidget(page);
+    }
+    connect(m_pages, &QStackedWidget::currentChanged, this, &MainWindow::onPageChanged);
     setCentralWidget(m_pages);
     setFixedSize(ClientWidth, ClientHeight);
 
@@ -417,11 +425,22 @@ bool MainWindow::previewKey(QObject *watched, QKeyEvent *event)
     return false;
 }
 
+void MainWindow::onPageChanged(int page)
+{
+    // The tray's playback entries belong to the station browser.
+    m_trayMenu->setPlaybackEntriesVisible(page == 0);
+    if (m_commands.pageChanged)
+        m_commands.pageChanged(page);
+}
+
 void MainWindow::restoreFromTray()
 {
     m_tray->setVisible(true);
-    if (m_pages->currentIndex() == 4)
+    if (m_pages->currentIndex() == 4) {
+        if (m_commands.blankTvPage)
+            m_commands.blankTvPage();
         m_pages->setCurrentIndex(0);
+    }
     show();
     setWindowState(m_savedState & ~Qt::WindowMinimized);
     raise();

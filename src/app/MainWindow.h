@@ -89,6 +89,7 @@ private:
     void bindCatalogue();
     void bindGrid();
     void onTreeNodeSelected(const QModelIndex &index);
+    void onPageChanged(int page);
     void enableForNode(bool enabled);
     bool previewKey(QObject *watched, QKeyEvent *event);
     void prepareInterestMenu();

@@ -50,6 +50,8 @@ StationGrid::StationGrid(QWidget *parent) : QTableView(parent)
     titleFont.setFamilies({QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"),
                            QStringLiteral("WenQuanYi Micro Hei"), titleFont.family()});
     horizontalHeader()->setFont(titleFont);
+    // The model's size hints give widths only: the title row gets its own height.
+    horizontalHeader()->setFixedHeight(QFontMetrics(titleFont).height() + 8);
 
     // The selection keeps the row's own colours: only the highlighted row is coloured.
     QPalette pal = palette();

@@ -28,6 +28,10 @@ struct WindowCommands {
     std::function<void()> catalogueUpdate; // the tray balloon's click
     // The grid's selection handling, after each node change and search.
     std::function<void()> selectionHandling;
+    // The page-change handling (TV mode), after each change of the main page set.
+    std::function<void(int)> pageChanged;
+    // The TV page's browser goes to "about:blank" (before leaving the TV page).
+    std::function<void()> blankTvPage;
     // The play and record toolbars and the volume bar: off while the plan list shows.
     std::function<void(bool)> setPlaybackControlsEnabled;
 

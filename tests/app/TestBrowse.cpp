@@ -528,6 +528,23 @@ private Q_SLOTS:
         QCOMPARE(stations().count(), stations().rowCount());
     }
 
+    void trayLeftClickLeavesTheTvPage()
+    {
+        int blanks = 0;
+        WindowCommands &commands = m_window->commands();
+        commands.blankTvPage = [&] { ++blanks; };
+        commands.playPreset = [](int) {};
+        commands.presetCaptions = [] { return QStringList(8); };
+        TrayMenu *tray = m_window->trayMenu();
+        m_window->mainPages()->setCurrentIndex(4);
+        QVERIFY(!tray->presetsMenu()->menuAction()->isVisible());
+        m_window->trayPressed(Qt::LeftButton);
+        QCOMPARE(m_window->mainPages()->currentIndex(), 0);
+        QCOMPARE(blanks, 1);
+        QVERIFY(tray->presetsMenu()->menuAction()->isVisible());
+        QVERIFY(m_window->isVisible());
+    }
+
     void gridMenuOpeningRules_data()
     {
         QTest::addColumn<QString>("kind");
