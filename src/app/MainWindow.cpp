@@ -174,6 +174,19 @@ QWidget *MainWindow::buildToolbar()
     m_favouritesButton->setMenu(shortcuts);
     connect(m_favouritesButton, &QToolButton::clicked, this, [this] { goToNode(NodeTexts::Favourites); });
     row->addWidget(m_favouritesButton);
+    // The blind box: shown once its command is connected (see showEvent).
+    m_blindBoxButton = new QToolButton;
+    m_blindBoxButton->setObjectName(QStringLiteral("blindBoxButton"));
+    m_blindBoxButton->setIcon(AppIcons::picture(16));
+    m_blindBoxButton->setAutoRaise(true);
+    m_blindBoxButton->setFocusPolicy(Qt::NoFocus);
+    m_blindBoxButton->setVisible(false);
+    m_blindBoxButton->installEventFilter(this);
+    connect(m_blindBoxButton, &QToolButton::clicked, this, [this] {
+        if (m_commands.blindBox)
+            m_commands.blindBox();
+    });
+    row->addWidget(m_blindBoxButton);
     row->addStretch(1);
     return m_toolbar;
 }
@@ -391,7 +404,9 @@ void MainWindow::compactButtonClicked()
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_compactButton && event->type() == QEvent::Enter) {
+    if (watched == m_blindBoxButton && event->type() == QEvent::Enter) {
+        m_blindBoxButton->setToolTip(m_commands.blindBoxHint());
+    } else if (watched == m_compactButton && event->type() == QEvent::Enter) {
         m_compactButton->setToolTip(m_compact ? QStringLiteral("切换到完整模式") : QStringLiteral("切换到简洁模式"));
     } else if (event->type() == QEvent::KeyPress) {
         previewKey(watched, static_cast<QKeyEvent *>(event));
@@ -450,6 +465,7 @@ void MainWindow::restoreFromTray()
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    m_blindBoxButton->setVisible(bool(m_commands.blindBox));
     // The tree has the focus and its second node (the favourites' root group in
     // the shipped tree) is expanded.
     m_tree->setFocus();

@@ -46,6 +46,7 @@ public:
     TrayMenu *trayMenu() const { return m_trayMenu; }
     QToolButton *compactButton() const { return m_compactButton; }
     QToolButton *favouritesButton() const { return m_favouritesButton; }
+    QToolButton *blindBoxButton() const { return m_blindBoxButton; }
     // More categories ("◥") and you may be interested ("◤"): the menus the
     // status panel's two buttons pop up.
     QMenu *moreCategoriesMenu() const { return m_moreMenu; }
@@ -109,6 +110,7 @@ private:
     SearchBar *m_searchBar = nullptr;
     QWidget *m_toolbar = nullptr;
     QToolButton *m_favouritesButton = nullptr;
+    QToolButton *m_blindBoxButton = nullptr;
     GridMenu *m_gridMenu = nullptr;
     TrayMenu *m_trayMenu = nullptr;
     QToolButton *m_compactButton = nullptr;

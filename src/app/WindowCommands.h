@@ -26,6 +26,9 @@ struct WindowCommands {
     // unchanged in this run (each time the grid menu opens).
     std::function<QStringList()> presetCaptions;
     std::function<void()> catalogueUpdate; // the tray balloon's click
+    // The blind-box toolbar button: its command and the hint set on mouse entry.
+    std::function<void()> blindBox;
+    std::function<QString()> blindBoxHint = [] { return QString(); };
     // The grid's selection handling, after each node change and search.
     std::function<void()> selectionHandling;
     // The page-change handling (TV mode), after each change of the main page set.

@@ -223,6 +223,37 @@ private Q_SLOTS:
         QCOMPARE(m_window->stationGrid()->model()->rowCount(), expected);
     }
 
+    void rightPressSelectsTheNode()
+    {
+        QTreeView *tree = m_window->categoryTree();
+        const QModelIndex index = m_session->tree().findFirst("外媒中文台");
+        QTest::mousePress(tree->viewport(), Qt::RightButton, {}, tree->visualRect(index).center());
+        QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, tree->visualRect(index).center());
+        QCOMPARE(tree->currentIndex(), index);
+        QCOMPARE(stations().filter(), QString("电台类别 =  '外媒中文台'"));
+    }
+
+    void favouritesButtonAndItsShortcutMenu()
+    {
+        QToolButton *button = m_window->favouritesButton();
+        QCOMPARE(button->toolTip(), QString("切换至收藏夹 Ctrl + T"));
+        QStringList captions;
+        for (QAction *action : button->menu()->actions())
+            captions.append(action->isSeparator() ? QString() : action->text());
+        QCOMPARE(captions, (QStringList{"所有电台", "本地媒体", "今日收听", "报刊杂志", "外语学习", "", "外媒中文台",
+                                        "用户自定义", "电影轮播", "国内电台", "电台任务"}));
+        button->menu()->actions().at(9)->trigger();
+        QCOMPARE(m_window->categoryTree()->currentIndex().data().toString(), QString("国内电台"));
+        button->click();
+        QCOMPARE(m_window->categoryTree()->currentIndex().data().toString(), QString("收藏夹"));
+        // The blind box shows once its command is connected.
+        QVERIFY(!m_window->blindBoxButton()->isVisibleTo(m_window.get()));
+        m_window->commands().blindBox = [] {};
+        m_window->hide();
+        m_window->show();
+        QVERIFY(m_window->blindBoxButton()->isVisibleTo(m_window.get()));
+    }
+
     void aGroupUnderFavouritesShowsItsRows()
     {
         QModelIndex group = m_session->tree().addGroup(QStringLiteral("晨间"));
