@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -125,7 +126,8 @@ bool SearchBar::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_box) {
         // A key typed into the box searches the whole catalogue: the tree goes
         // to "所有电台" before the character reaches the box.
-        if (event->type() == QEvent::KeyPress)
+        // Character keys only (navigation keys leave the tree alone).
+        if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent *>(event)->text().isEmpty())
             m_controller.goToAllStations();
         else if (event->type() == QEvent::MouseButtonDblClick) {
             clearBox();
