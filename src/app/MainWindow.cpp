@@ -341,6 +341,8 @@ void MainWindow::onTreeNodeSelected(const QModelIndex &index)
         setWindowTitle(selection.windowTitle);
     if (selection.runSelectionHandling && m_commands.selectionHandling)
         m_commands.selectionHandling();
+    if (selection.pg18DownloadIfEmpty && m_session.stations().isEmpty() && m_commands.pg18Download)
+        m_commands.pg18Download();
     if (selection.localProvinceView)
         m_session.localProvinceView();
     enableForNode(selection.page != NodeSelection::Page::PlanGrid);

@@ -11,6 +11,9 @@ TrayMenu::TrayMenu(WindowCommands &commands, GridMenu &gridMenu, Settings &setti
 {
     m_nowPlaying = addAction(QStringLiteral("暂无播放内容"));
     addSeparator();
+    m_updates = addMenu(QStringLiteral("更新"));
+    m_programUpdate = addCommand(m_updates, QStringLiteral("程序更新..."), &WindowCommands::programUpdate);
+    m_catalogueUpdate = addCommand(m_updates, QStringLiteral("电台数据库更新"), &WindowCommands::catalogueUpdate);
     m_presets = addMenu(QStringLiteral("播放预置电台"));
     for (int slot = 0; slot < int(m_presetItems.size()); ++slot) {
         m_presetItems[slot] = m_presets->addAction(QString());
@@ -46,6 +49,9 @@ QAction *TrayMenu::addCommand(QMenu *menu, const QString &caption,
 
 void TrayMenu::showConnectedItems()
 {
+    m_programUpdate->setVisible(bool(m_commands.programUpdate));
+    m_catalogueUpdate->setVisible(bool(m_commands.catalogueUpdate));
+    m_updates->menuAction()->setVisible(m_programUpdate->isVisible() || m_catalogueUpdate->isVisible());
     m_presets->menuAction()->setVisible(m_playbackEntriesVisible && bool(m_commands.playPreset)
                                         && bool(m_commands.presetCaptions));
     m_play->setVisible(bool(m_commands.playStop));

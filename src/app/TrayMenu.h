@@ -24,6 +24,7 @@ public:
     void setPlaybackEntriesVisible(bool visible);
 
     QAction *nowPlayingItem() const { return m_nowPlaying; }
+    QMenu *updatesMenu() const { return m_updates; }
     QMenu *presetsMenu() const { return m_presets; }
     QMenu *playbackMenu() const { return m_playback; }
     QAction *playItem() const { return m_play; }
@@ -43,6 +44,9 @@ private:
     GridMenu &m_gridMenu;
     Settings &m_settings;
     QAction *m_nowPlaying = nullptr;
+    QMenu *m_updates = nullptr;
+    QAction *m_programUpdate = nullptr;
+    QAction *m_catalogueUpdate = nullptr;
     QMenu *m_presets = nullptr;
     std::array<QAction *, 8> m_presetItems{};
     QMenu *m_playback = nullptr;

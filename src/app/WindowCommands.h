@@ -25,7 +25,10 @@ struct WindowCommands {
     // The eight preset captions; loads the preset file while the presets are
     // unchanged in this run (each time the grid menu opens).
     std::function<QStringList()> presetCaptions;
-    std::function<void()> catalogueUpdate; // the tray balloon's click
+    std::function<void()> catalogueUpdate; // the tray balloon's click, the tray's update item
+    std::function<void()> programUpdate;
+    // The PG18+ download, run when the node "PG18+" shows no rows.
+    std::function<void()> pg18Download;
     // The blind-box toolbar button: its command and the hint set on mouse entry.
     std::function<void()> blindBox;
     std::function<QString()> blindBoxHint = [] { return QString(); };

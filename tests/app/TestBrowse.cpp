@@ -223,6 +223,24 @@ private Q_SLOTS:
         QCOMPARE(m_window->stationGrid()->model()->rowCount(), expected);
     }
 
+    void pg18DownloadOnlyForAnEmptyView()
+    {
+        int downloads = 0;
+        m_window->commands().pg18Download = [&] { ++downloads; };
+        useSearchStations();
+        clickNode(m_session->tree().findFirst("PG18+"));
+        QCOMPARE(stations().filter(), QString("电台类别 =  'PG18+'"));
+        QCOMPARE(downloads, 1);
+        Station adult;
+        adult.setText(Field::Name, QStringLiteral("Late Night"));
+        adult.setText(Field::Category, QStringLiteral("PG18+"));
+        stations().appendRows({adult});
+        clickNode(node("流派", "新闻"));
+        clickNode(m_session->tree().findFirst("PG18+"));
+        QCOMPARE(stations().count(), 1);
+        QCOMPARE(downloads, 1);
+    }
+
     void rightPressSelectsTheNode()
     {
         QTreeView *tree = m_window->categoryTree();
@@ -549,6 +567,12 @@ private Q_SLOTS:
         QVERIFY(!tray->playbackMenu()->menuAction()->isVisible());
         QVERIFY(!tray->recordItem()->isVisible());
         QVERIFY(tray->exitItem()->isVisible());
+        QVERIFY(!tray->updatesMenu()->menuAction()->isVisible());
+        commands.catalogueUpdate = [] {};
+        tray->prepare();
+        QVERIFY(tray->updatesMenu()->menuAction()->isVisible());
+        QCOMPARE(tray->updatesMenu()->actions().at(1)->text(), QString("电台数据库更新"));
+        QVERIFY(!tray->updatesMenu()->actions().at(0)->isVisible());
     }
 
     void trayPressGoesToAllStations()
