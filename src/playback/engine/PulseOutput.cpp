@@ -10,7 +10,7 @@ namespace kes::engine {
 
 namespace {
 
-constexpr pa_usec_t kTargetLatencyUs = 100 * 1000;
+constexpr pa_usec_t kTargetLatencyUs = 200 * 1000;
 constexpr std::size_t kFrameBytes = 2 * sizeof(float);
 
 class PulseSink : public OutputSink {
