@@ -22,7 +22,6 @@ constexpr int kSlideStepMs = 10;
 } // namespace
 
 EngineCore::EngineCore()
-    : spectrum_(std::make_unique<Spectrum>())
 {
     settings_.bufferMs = 500;
     settings_.prebufPercent = 75;
@@ -358,6 +357,9 @@ bool EngineCore::fft(Handle handle, float *out) const
         return false;
     float samples[Spectrum::kSize];
     stream->recentSamples(samples);
+    // Made on first use: planning touches much of FFTW, which a player
+    // without a spectrum never needs.
+    std::call_once(spectrumOnce_, [this] { spectrum_ = std::make_unique<Spectrum>(); });
     spectrum_->compute(samples, out);
     return true;
 }

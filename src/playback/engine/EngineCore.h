@@ -72,7 +72,8 @@ private:
     std::set<Stream *> opening_;
     Handle nextHandle_ = 1;
 
-    std::unique_ptr<Spectrum> spectrum_;
+    mutable std::once_flag spectrumOnce_;
+    mutable std::unique_ptr<Spectrum> spectrum_;
 
     std::mutex eventMutex_;
     std::condition_variable eventReady_;
