@@ -32,14 +32,19 @@ Player::Player(Engine &engine, QObject *parent)
 Player::~Player()
 {
     m_closing = true;
-    m_engine.cancelOpens();
     std::list<std::unique_ptr<Worker>> workers;
     {
         std::lock_guard lock(m_mutex);
         workers.swap(m_workers);
     }
-    for (auto &worker : workers)
+    for (auto &worker : workers) {
+        // An open that began after an earlier cancel is cancelled again.
+        while (!worker->done) {
+            m_engine.cancelOpens();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         worker->thread.join(); // outside the lock: the threads take it too
+    }
     freeCurrent();
 }
 
@@ -131,6 +136,8 @@ Handle Player::open(const Request &request)
         stream = m_engine.openUrl(url, NetStreamFlags, Engine::UrlKind::Hls);
     } else {
         const QString format = checktype(address);
+        if (m_closing)
+            return 0; // the probe was aborted: no second open
         switch (PlayerRules::openKind(address, format)) {
         case PlayerRules::OpenKind::Aac:
             freeCurrent();

@@ -175,6 +175,20 @@ private Q_SLOTS:
         QVERIFY(!player.startRecording(dir.filePath("missing/x.mp3")));
     }
 
+    void closingWhileAServerNeverAnswers()
+    {
+        // The program can end while a request still waits for a server: the
+        // player aborts the open and ends its threads instead of hanging.
+        Engine engine;
+        auto player = std::make_unique<Player>(engine);
+        Log log(*player);
+        player->play(request(QStringLiteral("http://127.0.0.1:%1/stream").arg(TestPeers::value("SILENT_PORT"))));
+        QTRY_VERIFY_WITH_TIMEOUT(log.first(PlayerStatus::Connecting).has_value(), 5000);
+        player.reset();
+        QCoreApplication::processEvents();
+        QVERIFY(!log.first(PlayerStatus::Buffering));
+    }
+
     void laterRequestOwnsTheStream()
     {
         Engine engine;
