@@ -21,7 +21,8 @@ const QString PresetFile = QStringLiteral("channel.dat");
 } // namespace
 
 AppSession::AppSession(QObject *parent)
-    : QObject(parent), m_gridModel(&m_stations, StationTableModel::stationGridColumns())
+    : QObject(parent), m_gridModel(&m_stations, StationTableModel::stationGridColumns()),
+      m_player(m_engine), m_playback(m_stations, m_settings, m_player)
 {
     m_stations.setCaseInsensitive(true);
 }
@@ -34,7 +35,10 @@ void AppSession::create()
     loadStations();
     m_runnerCopy.copyDataFrom(m_stations);
     loadState();
+    m_playback.setLastStationName(m_startup.lastStation);
+    m_playback.sound().setVolumePosition(m_startup.volume);
     setStatusText(QStringLiteral("正在启动..."));
+    m_audioReady = m_player.initaudio();
 }
 
 void AppSession::setStatusText(const QString &text)
@@ -104,6 +108,8 @@ void AppSession::loadState()
 
 bool AppSession::saveState()
 {
+    m_startup.lastStation = m_playback.lastStationName();
+    m_startup.volume = m_playback.sound().volumePosition();
     const bool treeSaved = saveTree();
     Paths::ensureUserFolders();
     const bool stateSaved = m_startup.save(Paths::kesFile(StartupFile), Clock::current().today());

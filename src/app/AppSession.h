@@ -5,6 +5,9 @@
 #include "catalogue/StationTable.h"
 #include "catalogue/StationTableModel.h"
 #include "catalogue/TreeFile.h"
+#include "playback/PlaybackController.h"
+#include "playback/Player.h"
+#include "playback/engine/Engine.h"
 #include "settings/Settings.h"
 
 #include <QObject>
@@ -30,7 +33,11 @@ public:
     CategoryTreeModel &tree() { return m_tree; }
     Settings &settings() { return m_settings; }
     StartupState &startupState() { return m_startup; }
+    Player &player() { return m_player; }
+    PlaybackController &playback() { return m_playback; }
     QString statusText() const { return m_statusText; }
+    // Whether the audio engine could be set up (the status panel's add-on picture).
+    bool audioReady() const { return m_audioReady; }
 
     // Main window creation: load the station table (a broken file is kept aside
     // and the shipped catalogue used instead), give the runner copy the same
@@ -82,10 +89,13 @@ public:
     // The desktop session ends: nothing is saved.
     void endWithoutSaving();
 
-    // Asked by the exit command: is a stream playing? Set by the playback side.
-    std::function<bool()> isPlaying = [] { return false; };
+    // Asked by the exit command: is a stream playing?
+    std::function<bool()> isPlaying = [this] { return m_player.isPlaying(); };
     // Stops the stream and releases the audio engine before the program ends.
-    std::function<void()> stopPlayback = [] {};
+    std::function<void()> stopPlayback = [this] {
+        m_player.stopStream(true);
+        m_engine.freeDevice();
+    };
     // Saves the one-key presets (Saveradio).
     std::function<void()> savePresets = [] {};
     // PlayMusic: plays the station of that name (set by the playback side).
@@ -111,10 +121,14 @@ private:
     TreeFile m_treeFile;
     Settings m_settings;
     StartupState m_startup;
+    Engine m_engine;
+    Player m_player;
+    PlaybackController m_playback;
     QStringList m_startProblems;
     QString m_statusText;
     QString m_rememberedCategory;
     QString m_rememberedCountry;
+    bool m_audioReady = false;
 };
 
 } // namespace kes

@@ -9,6 +9,9 @@
 #include "app/TreeNodeDelegate.h"
 #include "catalogue/NodeRules.h"
 #include "catalogue/SearchController.h"
+#include "app/SpectrumView.h"
+#include "app/TopStrip.h"
+#include "settings/HotkeyCode.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSlider>
+#include <QToolButton>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
 #include <QToolButton>
@@ -80,6 +85,7 @@ MainWindow::MainWindow(AppSession &session, QWidget *parent) : QMainWindow(paren
     bindGrid();
     // Key preview: the window sees keys before the focused control.
     qApp->installEventFilter(this);
+    bindPlayback();
 }
 
 MainWindow::~MainWindow()
@@ -89,29 +95,90 @@ MainWindow::~MainWindow()
 
 void MainWindow::buildTopStrip(QWidget *page)
 {
-    auto *strip = placed(new QWidget(page), 0, 0, ClientWidth, TopStripHeight);
-    strip->setObjectName(QStringLiteral("topStrip"));
+    m_top = new TopStrip(page);
+    m_top->setGeometry(0, 0, ClientWidth, TopStripHeight);
+    m_statusPanel = m_top->statusPanel;
+    m_statusLabel = m_top->loadingLabel;
+    m_statusLabel->setText(QStringLiteral("正在加载数据，请稍后..."));
 
-    m_statusPanel = new QStackedWidget(strip);
-    placed(m_statusPanel, 150, 1, 350, 68);
-    m_statusPanel->setFrameShape(QFrame::StyledPanel);
-    auto *defaultPage = new QWidget;
-    defaultPage->setObjectName(QStringLiteral("Default"));
-    m_statusLabel = new QLabel(QStringLiteral("正在加载数据，请稍后..."), defaultPage);
-    m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
-    m_statusLabel->setGeometry(8, 24, 334, 20);
-    m_statusLabel->setAlignment(Qt::AlignCenter);
-    m_statusPanel->addWidget(defaultPage);
-
-    m_compactButton = new QToolButton(strip);
-    m_compactButton->setObjectName(QStringLiteral("compactButton"));
-    placed(m_compactButton, ClientWidth - 26, TopStripHeight - 26, 22, 22);
-    m_compactButton->setText(QStringLiteral("▲"));
+    m_compactButton = m_top->compactButton;
     m_compactButton->setToolTip(QStringLiteral("切换到简洁模式"));
-    m_compactButton->setAutoRaise(true);
     m_compactButton->setFocusPolicy(Qt::NoFocus);
     m_compactButton->installEventFilter(this);
     connect(m_compactButton, &QToolButton::clicked, this, &MainWindow::compactButtonClicked);
+}
+
+void MainWindow::bindPlayback()
+{
+    PlaybackController &playback = m_session.playback();
+    connect(m_grid, &StationGrid::playRequested, this, [&playback] { playback.playSelected(); });
+    connect(m_grid, &QAbstractItemView::clicked, this, [&playback] { playback.selectionChanged(); });
+    connect(m_top->playButton, &QToolButton::clicked, this, [&playback] { playback.togglePlay(); });
+    connect(&playback, &PlaybackController::playButtonChanged, this,
+            [this](const TransportRules::PlayButtonView &view) {
+                m_top->showPlaying(view.tag != 0, view.hint);
+                if (view.tag == 0)
+                    m_top->spectrum->stop();
+            });
+    connect(&playback, &PlaybackController::windowTitleChanged, this, &QWidget::setWindowTitle);
+    connect(&playback, &PlaybackController::statusHintChanged, this, [this](const QString &hint) {
+        m_top->statusLine->setToolTip(hint);
+        m_statusLabel->setText(hint);
+    });
+    connect(&playback, &PlaybackController::titleLineChanged, this, [this](const QString &title) {
+        m_top->titleLine->setText(title);
+        m_top->titleLine->setToolTip(title);
+    });
+    connect(&playback, &PlaybackController::statusPageShown, this, [this] {
+        m_statusPanel->setCurrentIndex(1);
+        m_top->titleLine->setVisible(!m_session.settings().boolValue(SettingKey::Lyric));
+        m_top->clockPicture->setVisible(!m_session.settings().boolValue(SettingKey::Time));
+    });
+    connect(&playback, &PlaybackController::spectrumReset, this, [this] { m_top->spectrum->resetBuffer(); });
+    connect(&playback, &PlaybackController::statusChanged, this, [this](const NowPlaying::Status &status) {
+        if (status.statusLine)
+            m_top->statusLine->setText(*status.statusLine);
+        if (status.trayHint)
+            m_tray->setToolTip(*status.trayHint);
+        if (status.trayPicture)
+            m_tray->setIcon(AppIcons::picture(*status.trayPicture));
+        m_top->elapsedLabel->setText(status.elapsed);
+        m_top->clockPicture->setToolTip(status.clockHint);
+        if (status.enableSpectrum)
+            m_top->spectrum->start();
+    });
+
+    // Volume, mute and speed act on the current stream at once.
+    m_top->volumeBar->setValue(playback.sound().volumePosition());
+    connect(m_top->volumeBar, &QSlider::valueChanged, this, [&playback, this](int position) {
+        playback.sound().setVolumePosition(position);
+        m_session.startupState().volume = position;
+    });
+    connect(m_top->muteButton, &QToolButton::clicked, this, [&playback, this] {
+        const SoundControl::MuteView view = playback.sound().toggleMute(playback.selection().isAudio());
+        m_top->showMuted(view.muted, view.buttonHint);
+    });
+    const SoundControl::SpeedMenuTexts speeds = SoundControl::speedMenuTexts(
+        HotkeyCode::text(m_session.settings().intValue(SettingKey::Hotkey13)),
+        HotkeyCode::text(m_session.settings().intValue(SettingKey::Hotkey14)),
+        HotkeyCode::text(m_session.settings().intValue(SettingKey::Hotkey12)));
+    connect(m_top->speedMenu->addAction(speeds.normal), &QAction::triggered, this,
+            [&playback] { playback.sound().normalSpeed(); });
+    connect(m_top->speedMenu->addAction(speeds.faster), &QAction::triggered, this,
+            [&playback] { playback.sound().faster(); });
+    connect(m_top->speedMenu->addAction(speeds.slower), &QAction::triggered, this,
+            [&playback] { playback.sound().slower(); });
+
+    SpectrumView *spectrum = m_top->spectrum;
+    spectrum->fftSource = [&playback](float *out) { return playback.spectrumData(out); };
+    spectrum->themeIndex = [this] { return m_session.startupState().theme; };
+    spectrum->penColour = [this] {
+        const Settings &settings = m_session.settings();
+        return SpectrumRenderer::penColor(settings.boolValue(SettingKey::DefColor),
+                                          settings.intValue(SettingKey::FftColor));
+    };
+    spectrum->spectrumOff = [this] { return m_session.settings().boolValue(SettingKey::Fft); };
+    m_top->recordButton->setEnabled(false); // recording is bound with the recorder
 }
 
 void MainWindow::buildLeftColumn(QWidget *page)

@@ -20,6 +20,7 @@ class SearchBar;
 class SearchController;
 class StationGrid;
 class TrayMenu;
+class TopStrip;
 
 // The main window: a fixed 720 × 503 client area (720 × 75 compact) with the
 // top strip, the category tree on the left and the station grid in the centre,
@@ -39,6 +40,7 @@ public:
     QTreeView *categoryTree() const { return m_tree; }
     QSystemTrayIcon *trayIcon() const { return m_tray; }
     QLabel *statusLabel() const { return m_statusLabel; }
+    TopStrip *topStrip() const { return m_top; }
     QStackedWidget *mainPages() const { return m_pages; }
     SearchBar *searchBar() const { return m_searchBar; }
     SearchController &search() const { return *m_search; }
@@ -89,6 +91,7 @@ private:
     void buildSuggestionMenus();
     void bindCatalogue();
     void bindGrid();
+    void bindPlayback();
     void onTreeNodeSelected(const QModelIndex &index);
     void onPageChanged(int page);
     void enableForNode(bool enabled);
@@ -99,6 +102,7 @@ private:
 
     AppSession &m_session;
     QStackedWidget *m_pages = nullptr;       // main page set "Default", "1".."4"
+    TopStrip *m_top = nullptr;
     QStackedWidget *m_statusPanel = nullptr; // pages "Default" and "1"
     QLabel *m_statusLabel = nullptr;
     QTreeView *m_tree = nullptr;

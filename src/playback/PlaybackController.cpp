@@ -1,0 +1,219 @@
+#include "playback/PlaybackController.h"
+
+#include "catalogue/StationTable.h"
+
+#include <algorithm>
+#include <array>
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+#include "playback/StationNavigator.h"
+#include "playback/TransportRules.h"
+#include "settings/HotkeyCode.h"
+#include "settings/Settings.h"
+
+namespace kes {
+
+PlaybackController::PlaybackController(StationTable &stations, Settings &settings, Player &player, QObject *parent)
+    : QObject(parent), m_stations(stations), m_settings(settings), m_player(player), m_sound(player)
+{
+    m_statusTimer.setInterval(1000);
+    connect(&m_statusTimer, &QTimer::timeout, this, &PlaybackController::statusTick);
+    connect(&m_player, &Player::status, this, &PlaybackController::onStatus, Qt::QueuedConnection);
+    connect(&m_player, &Player::requestStarted, this, [this] {
+        m_userTitle.clear();
+        m_statusTimer.start();
+    }, Qt::QueuedConnection);
+    connect(&m_player, &Player::currentTitleChanged, this, &PlaybackController::onCurrentTitle, Qt::QueuedConnection);
+}
+
+QString PlaybackController::muteHotkeyText() const
+{
+    return HotkeyCode::text(m_settings.intValue(SettingKey::Hotkey7));
+}
+
+QString PlaybackController::recordHotkeyText() const
+{
+    return HotkeyCode::text(m_settings.intValue(SettingKey::Hotkey8));
+}
+
+QString PlaybackController::lastStationName() const
+{
+    const QString played = m_player.lastStationName();
+    return played.isEmpty() ? m_lastStation : played;
+}
+
+void PlaybackController::selectionChanged()
+{
+    m_selection.refresh(m_stations, false);
+}
+
+void PlaybackController::setPlayButton(bool playing)
+{
+    m_playing = playing;
+    Q_EMIT playButtonChanged(TransportRules::playButtonView(playing, muteHotkeyText()));
+}
+
+bool PlaybackController::checkOnline()
+{
+    if (TransportRules::CheckOffline())
+        return true;
+    Prompter &prompter = Prompter::current();
+    prompter.beep(Prompter::Icon::Error);
+    prompter.show({TransportRules::offlineMessage(), QStringLiteral("Kestrune"), Prompter::Icon::Error,
+                   Prompter::Buttons::Ok, true});
+    return false;
+}
+
+void PlaybackController::playSelected(PlaySource source)
+{
+    if (m_settings.boolValue(SettingKey::Close))
+        TransportRules::Killthunder();
+    m_statusTimer.start();
+    selectionChanged();
+    m_country = m_selection.country;
+    m_category = m_selection.category;
+    Q_EMIT trayFirstItemChanged(m_selection.name);
+
+    if (!checkOnline()) {
+        setPlayButton(false);
+        Q_EMIT windowTitleChanged(QStringLiteral("Kestrune"));
+        return;
+    }
+    if (m_selection.isAudio()) {
+        setPlayButton(true);
+        Q_EMIT spectrumReset();
+        Player::Request request;
+        request.stationName = m_selection.name;
+        request.address = m_selection.playAddress;
+        request.bufferMs = m_settings.buffer();
+        request.autoDevice = m_settings.boolValue(SettingKey::Auto);
+        request.deviceIndex = m_settings.intValue(SettingKey::Dev);
+        request.loopFiles = m_settings.boolValue(SettingKey::Route);
+        request.startVolume = m_sound.startVolume(true);
+        m_player.play(request);
+        Q_EMIT statusPageShown();
+        m_userTitle = m_selection.name;
+        Q_EMIT windowTitleChanged(m_selection.name);
+        m_source = source;
+    } else {
+        // TV stations play in the TV page or window, which this build does not
+        // have yet: nothing plays and the controls stay stopped.
+        if (!m_selection.isTvVideo()) {
+            Prompter::current().show({TransportRules::olderCatalogueMessage(), QStringLiteral("Kestrune"),
+                                      Prompter::Icon::Warning, Prompter::Buttons::Ok, false});
+        }
+        setPlayButton(false);
+        Q_EMIT windowTitleChanged(QStringLiteral("Kestrune"));
+        return;
+    }
+    m_stations.markAndSave();
+}
+
+void PlaybackController::togglePlay()
+{
+    if (m_settings.boolValue(SettingKey::Close))
+        TransportRules::Killthunder();
+    m_statusTimer.start();
+    Q_EMIT titleLineChanged(QString());
+    if (!checkOnline()) {
+        setPlayButton(false);
+        return;
+    }
+    if (m_playing) {
+        if (m_sound.isMuted())
+            m_sound.toggleMute(m_selection.isAudio());
+        stopStream();
+        setPlayButton(false);
+        return;
+    }
+    selectionChanged();
+    if (m_selection.isAudio())
+        playSelected(PlaySource::User);
+}
+
+void PlaybackController::stopStream()
+{
+    m_player.stopStream(true);
+}
+
+void PlaybackController::previous()
+{
+    StationNavigator navigator(m_stations);
+    const StationNavigator::Move move = navigator.previous();
+    if (move != StationNavigator::Move::Moved) {
+        StationNavigator::report(move);
+        return;
+    }
+    stopStream();
+    playSelected();
+}
+
+void PlaybackController::next()
+{
+    stopStream();
+    StationNavigator navigator(m_stations);
+    const StationNavigator::Move move = navigator.next();
+    if (move != StationNavigator::Move::Moved) {
+        StationNavigator::report(move);
+        return;
+    }
+    playSelected();
+}
+
+void PlaybackController::onStatus(const PlayerStatus &status)
+{
+    if (const std::optional<QString> hint = status.hint())
+        Q_EMIT statusHintChanged(*hint);
+    switch (status.code) {
+    case PlayerStatus::OpenFailed:
+        Prompter::current().show({PlayerStatus::errorBoxText(status.value), QString(), Prompter::Icon::Error,
+                                  Prompter::Buttons::Ok, false});
+        // The play/stop command returns the controls to the stopped state.
+        stopStream();
+        setPlayButton(false);
+        break;
+    case PlayerStatus::Title:
+        Q_EMIT titleLineChanged(status.title());
+        break;
+    default:
+        break;
+    }
+}
+
+void PlaybackController::onCurrentTitle(const QString &title)
+{
+    // Cleared when a request starts, the station's name once it is done.
+    m_userTitle = title;
+    if (!title.isEmpty())
+        m_lastStation = title;
+}
+
+void PlaybackController::statusTick()
+{
+    const Player::Snapshot snapshot = m_player.snapshot();
+    NowPlaying::Input input;
+    input.hasStream = snapshot.hasStream;
+    input.state = snapshot.state;
+    input.volume = snapshot.volume;
+    input.positionSeconds = snapshot.seconds;
+    input.source = m_source;
+    input.userTitle = m_userTitle;
+    input.lastStationName = m_lastStation;
+    input.muteHotkey = muteHotkeyText();
+    input.recordHotkey = recordHotkeyText();
+    input.country = m_country;
+    input.now = Clock::current().now();
+    if (const std::optional<NowPlaying::Status> status = NowPlaying::tick(input))
+        Q_EMIT statusChanged(*status);
+}
+
+bool PlaybackController::spectrumData(float *out) const
+{
+    std::array<float, 512> fft{};
+    if (!m_player.spectrum(fft))
+        return false;
+    std::copy(fft.begin(), fft.end(), out);
+    return true;
+}
+
+} // namespace kes

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "playback/NowPlaying.h"
+#include "playback/Player.h"
+#include "playback/Selection.h"
+#include "playback/SoundControl.h"
+#include "playback/StreamAttributes.h"
+#include "playback/TransportRules.h"
+
+#include <QObject>
+#include <QTimer>
+
+namespace kes {
+
+class Settings;
+class StationTable;
+
+// What plays and what the window shows about it: play selected, the play/stop
+// toggle, previous and next, the status messages of the player, the one-second
+// status refresh, volume, mute and speed. Widget-free: the main window binds
+// its controls to the signals and calls the commands.
+class PlaybackController : public QObject {
+    Q_OBJECT
+public:
+    PlaybackController(StationTable &stations, Settings &settings, Player &player, QObject *parent = nullptr);
+
+    Selection &selection() { return m_selection; }
+    SoundControl &sound() { return m_sound; }
+    Player &player() { return m_player; }
+    bool isPlaying() const { return m_playing; } // the play button's tag
+    PlaySource source() const { return m_source; }
+    // The station opened last (the player's once it has played one).
+    QString lastStationName() const;
+    void setLastStationName(const QString &name) { m_lastStation = name; }
+
+    // Selection handling: copy the current row's fields.
+    void selectionChanged();
+    // Play selected (double click, Enter).
+    void playSelected(PlaySource source = PlaySource::User);
+    // The play button, the space key, the menus' play items.
+    void togglePlay();
+    void previous();
+    void next();
+    // The status timer's tick (also run by the tests).
+    void statusTick();
+    // 512 FFT magnitudes of what plays now; false when nothing plays.
+    bool spectrumData(float *out) const;
+    // Texts of the hotkeys the hints name.
+    QString muteHotkeyText() const;
+    QString recordHotkeyText() const;
+
+Q_SIGNALS:
+    void playButtonChanged(const kes::TransportRules::PlayButtonView &view);
+    void windowTitleChanged(const QString &title);
+    void statusHintChanged(const QString &hint);   // the status line's hint
+    void titleLineChanged(const QString &title);   // the bold title line
+    void statusChanged(const kes::NowPlaying::Status &status);
+    void statusPageShown();                        // the status panel's page "1"
+    void spectrumReset();                          // a new station: fresh back buffer
+    void trayFirstItemChanged(const QString &text);
+
+private:
+    void onStatus(const PlayerStatus &status);
+    void onCurrentTitle(const QString &title);
+    void setPlayButton(bool playing);
+    void stopStream();
+    bool checkOnline();
+
+    StationTable &m_stations;
+    Settings &m_settings;
+    Player &m_player;
+    Selection m_selection;
+    SoundControl m_sound;
+    QTimer m_statusTimer;
+    bool m_playing = false;
+    PlaySource m_source = PlaySource::None;
+    QString m_userTitle;
+    QString m_lastStation;
+    QString m_country;
+    QString m_category;
+};
+
+} // namespace kes
