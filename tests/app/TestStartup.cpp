@@ -178,7 +178,7 @@ private Q_SLOTS:
         RecordingPrompter prompter;
         AppSession session;
         session.create();
-        session.startupState().lastStation = "CRI环球资讯广播";
+        session.playback().setLastStationName("CRI环球资讯广播");
         bool playing = true, stopped = false;
         session.isPlaying = [&] { return playing; };
         session.stopPlayback = [&] { stopped = true; };

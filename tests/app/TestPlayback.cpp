@@ -1,0 +1,156 @@
+// Playing from the main window against the local radio station: the status
+// hints in order, the station name, the song title, the listened-today mark,
+// the error box of a dead station and the offline message.
+
+#include "support/RecordingPrompter.h"
+#include "support/TestPeers.h"
+#include "app/AppSession.h"
+#include "app/MainWindow.h"
+#include "app/StationGrid.h"
+#include "app/TopStrip.h"
+#include "platform/NetworkState.h"
+#include "platform/Paths.h"
+
+#include <QLabel>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+using namespace kes;
+
+class TestPlayback : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<RecordingPrompter> m_prompter;
+    std::unique_ptr<AppSession> m_session;
+    std::unique_ptr<MainWindow> m_window;
+
+    static Station station(const QString &name, const QString &address)
+    {
+        Station s;
+        s.setText(Field::Name, name);
+        s.setText(Field::Country, "中国");
+        s.setText(Field::Category, "新闻");
+        s.setText(Field::Language, "华语");
+        s.setText(Field::Address, address);
+        s.setText(Field::StationKind, "普通电台");
+        return s;
+    }
+
+    void doubleClickRow(int row)
+    {
+        StationGrid *grid = m_window->stationGrid();
+        const QPoint at = grid->visualRect(grid->model()->index(row, 0)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    void setTitle(const QString &title)
+    {
+        const QString url = QStringLiteral("http://127.0.0.1:%1/admin/metadata?mount=/tone.mp3&mode=updinfo&song=%2")
+                                .arg(TestPeers::value("ICECAST_PORT"),
+                                     QString::fromLatin1(QUrl::toPercentEncoding(title)));
+        QProcess curl;
+        curl.start("curl", {"-s", "-u", "admin:" + TestPeers::value("ICECAST_ADMIN_PASSWORD"), url});
+        QVERIFY(curl.waitForFinished(10000));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        qputenv("KESTRUNE_DATA_DIR", (m_dir.path() + "/data").toLocal8Bit());
+        qputenv("PULSE_SERVER", TestPeers::value("PULSE_SERVER").toLocal8Bit());
+        QDir().mkpath(m_dir.path() + "/data/Kes");
+        StationTable table;
+        table.setRows({station("测试电台", QStringLiteral("http://127.0.0.1:%1/tone.mp3").arg(TestPeers::value("ICECAST_PORT"))),
+                       station("坏电台", TestPeers::httpBase() + "/missing.mp3")});
+        QVERIFY(table.saveAs(m_dir.path() + "/data/rd.cds"));
+
+        m_prompter = std::make_unique<RecordingPrompter>();
+        m_session = std::make_unique<AppSession>();
+        m_session->create();
+        m_window = std::make_unique<MainWindow>(*m_session);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void cleanup()
+    {
+        m_session->player().stop();
+        m_window.reset();
+        m_session.reset();
+        m_prompter.reset();
+        NetworkState::force(NetworkState::Forced::No);
+        QDir(m_dir.path() + "/data").removeRecursively();
+    }
+
+    void doubleClickPlaysWithHintsNameTitleAndMark()
+    {
+        PlaybackController &playback = m_session->playback();
+        QSignalSpy hints(&playback, &PlaybackController::statusHintChanged);
+        setTitle("第一首歌 - Artist");
+        doubleClickRow(0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->player().isPlaying(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!hints.isEmpty() && hints.last().first().toString() == "测试电台", 5000);
+        QCOMPARE(hints.first().first().toString(), QString("正在连接..."));
+        bool sawBuffering = false;
+        for (const auto &hint : hints)
+            sawBuffering |= hint.first().toString().startsWith("电台播放速率... ");
+        QVERIFY(sawBuffering);
+
+        TopStrip *top = m_window->topStrip();
+        QTRY_COMPARE_WITH_TIMEOUT(top->titleLine->text(), QString("第一首歌 - Artist"), 5000);
+        QCOMPARE(m_window->windowTitle(), QString("测试电台"));
+        QCOMPARE(top->statusPanel->currentIndex(), 1);
+        QCOMPARE(top->playButton->toolTip(), QString("停止,热键：空格\r静音键："));
+
+        // A new title arrives through the station's metadata.
+        setTitle("第二首歌");
+        QTRY_COMPARE_WITH_TIMEOUT(top->titleLine->text(), QString("第二首歌"), 10000);
+
+        // The status refresh shows the state, the station and the elapsed time.
+        QTest::qWait(1500);
+        playback.statusTick();
+        QCOMPARE(top->statusLine->text(), QString("正在播放:   测试电台"));
+        QVERIFY(top->elapsedLabel->text() != "00:00:00");
+
+        // Every play marks the row as listened today in the saved catalogue.
+        StationTable saved;
+        QVERIFY(saved.load(Paths::userFile("rd.cds")));
+        QVERIFY(saved.locate("测试电台"));
+        QCOMPARE(saved.text(Field::Custom1), QString("今日收听"));
+
+        // The play button stops it.
+        QTest::mouseClick(top->playButton, Qt::LeftButton, {}, QPoint(10, 10));
+        QTRY_VERIFY(!m_session->player().isPlaying());
+        QCOMPARE(top->playButton->toolTip(), QString("播放,热键：空格\r静音键："));
+    }
+
+    void deadStationShowsTheErrorBoxAndStops()
+    {
+        doubleClickRow(1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_prompter->messages.size(), 1, 10000);
+        const QString text = m_prompter->messages.first().text;
+        QVERIFY2(text.startsWith("播放失败\r\n(错误代码: 2)\r\n------------------------------\r\n"), qPrintable(text));
+        QVERIFY(text.endsWith("错误代码41：文件格式错误或当前电视台不支持收听"));
+        QCOMPARE(m_window->topStrip()->playButton->toolTip(), QString("播放,热键：空格\r静音键："));
+        QVERIFY(!m_session->player().isPlaying());
+    }
+
+    void offlineShowsTheMessageAndPlaysNothing()
+    {
+        NetworkState::force(NetworkState::Forced::Offline);
+        doubleClickRow(0);
+        QCOMPARE(m_prompter->texts(), QStringList{"播放错误，请检查系统是否已联网！"});
+        QVERIFY(m_prompter->messages.first().topmost);
+        QTest::qWait(300);
+        QVERIFY(!m_session->player().isPlaying());
+    }
+};
+
+QTEST_MAIN(TestPlayback)
+#include "TestPlayback.moc"
