@@ -50,7 +50,7 @@ TopStrip::TopStrip(QWidget *parent) : QWidget(parent)
     muteButton->setGeometry(506, 8, 26, 26);
     muteButton->setAutoRaise(true);
     muteButton->setToolTip(QStringLiteral("声音"));
-    muteButton->setText(QStringLiteral("🔊"));
+    muteButton->setIcon(AppIcons::picture(3));
 
     volumeBar = new QSlider(Qt::Horizontal, this);
     volumeBar->setObjectName(QStringLiteral("volumeBar"));
@@ -142,7 +142,7 @@ void TopStrip::showPlaying(bool playing, const QString &hint)
 
 void TopStrip::showMuted(bool muted, const QString &hint)
 {
-    muteButton->setText(muted ? QStringLiteral("🔇") : QStringLiteral("🔊"));
+    muteButton->setIcon(AppIcons::picture(muted ? 2 : 3));
     muteButton->setToolTip(hint);
 }
 
