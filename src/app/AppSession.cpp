@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 #include "platform/Processes.h"
 #include "platform/Prompter.h"
+#include "playback/StationNavigator.h"
 #include "settings/SettingLists.h"
 
 #include <QFile>
@@ -140,6 +141,38 @@ void AppSession::startUpBlock()
                                   QStringLiteral("Kestrune"), Prompter::Icon::Error, Prompter::Buttons::Ok, true});
     } else {
         Q_EMIT goToNodeRequested(startNode);
+    }
+    if (m_settings.boolValue(SettingKey::OpenPlay))
+        runStartAction(m_settings.intValue(SettingKey::Start));
+}
+
+void AppSession::runStartAction(int action)
+{
+    switch (action) {
+    case 0: { // resume the last station, from all rows
+        if (!m_tree.tree().isEmpty())
+            Q_EMIT goToNodeRequested(m_tree.tree().root(0)->text);
+        m_stations.setFilter(QString());
+        m_stations.setFiltered(true);
+        m_stations.locate(m_playback.lastStationName());
+        m_playback.selectionChanged();
+        m_playback.togglePlay(PlaySource::Resume);
+        break;
+    }
+    case 1: { // a random station
+        StationNavigator navigator(m_stations);
+        if (navigator.randomPlay() == StationNavigator::Move::Moved)
+            m_playback.playSelected();
+        break;
+    }
+    case 2:
+        Q_EMIT goToNodeRequested(QStringLiteral("报刊杂志"));
+        break;
+    case 3:
+        Q_EMIT goToNodeRequested(QStringLiteral("Kindle"));
+        break;
+    default:
+        break;
     }
 }
 

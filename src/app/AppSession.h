@@ -51,6 +51,8 @@ public:
     // (empty: none) — the window selects it.
     void loadSettingsForShow();
     void startUpBlock();
+    // The start action of the settings (`start`), run when `openplay` is on.
+    void runStartAction(int action);
 
     // Node selected: applies the node rules to the station table and returns
     // them so the window can do the rest (pages, captions, highlight).

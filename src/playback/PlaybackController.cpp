@@ -109,7 +109,7 @@ void PlaybackController::playSelected(PlaySource source)
     m_stations.markAndSave();
 }
 
-void PlaybackController::togglePlay()
+void PlaybackController::togglePlay(PlaySource source)
 {
     if (m_settings.boolValue(SettingKey::Close))
         TransportRules::Killthunder();
@@ -128,7 +128,7 @@ void PlaybackController::togglePlay()
     }
     selectionChanged();
     if (m_selection.isAudio())
-        playSelected(PlaySource::User);
+        playSelected(source);
 }
 
 void PlaybackController::stopStream()

@@ -38,7 +38,7 @@ public:
     // Play selected (double click, Enter).
     void playSelected(PlaySource source = PlaySource::User);
     // The play button, the space key, the menus' play items.
-    void togglePlay();
+    void togglePlay(PlaySource source = PlaySource::User);
     void previous();
     void next();
     // The status timer's tick (also run by the tests).
