@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 #include "platform/Processes.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,21 +27,34 @@ private Q_SLOTS:
         QVERIFY(Paths::userDataDir().endsWith("/Kestrune"));
     }
 
-    void otherInstancesAreFoundByFileNotName()
+    void processesAreEndedByNameOnlyWhenTheNameMatches()
     {
-        // A copy of this test binary under another name is "the same executable"
-        // only when it is the same file: a hard link is, a copy is not.
+        // A sleeper under a name no other process has, so nothing else is touched.
+        QTemporaryDir dir;
+        const QString name = QStringLiteral("kes-sleeper-%1").arg(QCoreApplication::applicationPid());
+        const QString sleeper = dir.path() + "/" + name;
+        QVERIFY(QFile::copy("/bin/sleep", sleeper));
+        QVERIFY(QFile(sleeper).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QProcess process;
+        process.start(sleeper, {"30"});
+        QVERIFY(process.waitForStarted());
+        QVERIFY(!Processes::otherInstancesOfSelf().contains(process.processId()));
+        QCOMPARE(Processes::endByName({name + "-other"}), 0);
+        QCOMPARE(Processes::endByName({name.toUpper() + ".exe"}), 1);
+        QVERIFY(process.waitForFinished(5000));
+    }
+
+    void otherInstancesOfSelfAreTheSameFileWhateverItsName()
+    {
         QTemporaryDir dir;
         const QString self = QFileInfo("/proc/self/exe").symLinkTarget();
-        const QString linked = dir.path() + "/renamed-link";
-        QVERIFY(::link(QFile::encodeName(self).constData(), QFile::encodeName(linked).constData()) == 0
-                || QFile::copy(self, linked));
-        QProcess sleeper;
-        sleeper.start("/bin/sleep", {"30"});
-        QVERIFY(sleeper.waitForStarted());
-        QVERIFY(!Processes::otherInstancesOfSelf().contains(sleeper.processId()));
-        QCOMPARE(Processes::endByName({"SLEEP.exe"}), 1);
-        QVERIFY(sleeper.waitForFinished(5000));
+        const QString renamed = dir.path() + "/renamed-copy";
+        QVERIFY(QFile::copy(self, renamed));
+        QProcess copy;
+        copy.start(renamed, {"-functions"}); // a copy is another file: not an instance
+        QVERIFY(copy.waitForStarted());
+        QVERIFY(!Processes::otherInstancesOfSelf().contains(copy.processId()));
+        copy.waitForFinished(5000);
     }
 
     void manualClockIsTheCurrentClockWhenInstalled()
