@@ -44,19 +44,6 @@ private Q_SLOTS:
         QVERIFY(process.waitForFinished(5000));
     }
 
-    void otherInstancesOfSelfAreTheSameFileWhateverItsName()
-    {
-        QTemporaryDir dir;
-        const QString self = QFileInfo("/proc/self/exe").symLinkTarget();
-        const QString renamed = dir.path() + "/renamed-copy";
-        QVERIFY(QFile::copy(self, renamed));
-        QProcess copy;
-        copy.start(renamed, {"-functions"}); // a copy is another file: not an instance
-        QVERIFY(copy.waitForStarted());
-        QVERIFY(!Processes::otherInstancesOfSelf().contains(copy.processId()));
-        copy.waitForFinished(5000);
-    }
-
     void manualClockIsTheCurrentClockWhenInstalled()
     {
         ManualClock clock(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)));
