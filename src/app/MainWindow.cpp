@@ -11,6 +11,8 @@
 #include "catalogue/SearchController.h"
 #include "app/SpectrumView.h"
 #include "app/TopStrip.h"
+#include "playback/StationNavigator.h"
+#include "platform/Prompter.h"
 #include "settings/HotkeyCode.h"
 
 #include <QAction>
@@ -108,10 +110,69 @@ void MainWindow::buildTopStrip(QWidget *page)
     connect(m_compactButton, &QToolButton::clicked, this, &MainWindow::compactButtonClicked);
 }
 
+void MainWindow::bindCommands()
+{
+    PlaybackController &playback = m_session.playback();
+    StationTable &stations = m_session.stations();
+    WindowCommands &c = m_commands;
+    c.playStop = [&playback] { playback.togglePlay(); };
+    c.playSelected = [&playback] { playback.playSelected(); };
+    c.previousStation = [&playback] { playback.previous(); };
+    c.nextStation = [&playback] { playback.next(); };
+    c.randomPlay = [&playback, &stations] {
+        StationNavigator navigator(stations);
+        const StationNavigator::Move move = navigator.randomPlay();
+        if (move == StationNavigator::Move::Moved)
+            playback.playSelected();
+    };
+    c.blindBox = [this, &playback, &stations] {
+        StationNavigator navigator(stations);
+        if (navigator.blindBox(m_session.settings().intValue(SettingKey::Rand)) == StationNavigator::Move::Moved)
+            playback.playSelected();
+    };
+    c.muteToggle = [this] { m_top->muteButton->click(); };
+    c.normalSpeed = [&playback] { playback.sound().normalSpeed(); };
+    c.selectionHandling = [&playback] { playback.selectionChanged(); };
+    c.diagnose = [&playback] {
+        const TransportRules::Diagnosis result = TransportRules::diagnose(playback.player().lastProbeResult());
+        Prompter::current().show({result.text, QStringLiteral("Kestrune"),
+                                  result.playable ? Prompter::Icon::Information : Prompter::Icon::Error,
+                                  Prompter::Buttons::Ok, false});
+    };
+    c.playPreset = [this](int slot) {
+        if (const std::optional<QString> name = m_presets.playTarget(slot))
+            m_session.playMusic(*name);
+    };
+    c.storePreset = [this, &stations](int slot) { m_presets.store(slot, stations.text(Field::Name)); };
+    c.presetCaptions = [this] {
+        if (!m_presets.changedThisRun())
+            m_presets.Loadradio();
+        return m_presets.captions();
+    };
+    c.setPlaybackControlsEnabled = [this](bool enabled) {
+        m_top->playButton->setEnabled(enabled);
+        m_top->volumeBar->setEnabled(enabled);
+    };
+    c.isPlaying = [&playback] { return playback.isPlaying(); };
+    c.nowPlayingName = [&playback] {
+        return playback.source() == PlaySource::None ? QString() : playback.lastStationName();
+    };
+    c.lastSelectedCategory = [&playback] { return playback.selection().category; };
+    c.hotkeyText = [](int value) { return HotkeyCode::text(value); };
+
+    m_session.savePresets = [this] { m_presets.Saveradio(); };
+    m_session.playMusic = [this, &playback, &stations](const QString &name) {
+        m_pages->setCurrentIndex(0);
+        goToNode(QStringLiteral("所有电台"));
+        stations.locate(name);
+        playback.playSelected();
+    };
+}
+
 void MainWindow::bindPlayback()
 {
     PlaybackController &playback = m_session.playback();
-    connect(m_grid, &StationGrid::playRequested, this, [&playback] { playback.playSelected(); });
+    bindCommands();
     connect(m_grid, &QAbstractItemView::clicked, this, [&playback] { playback.selectionChanged(); });
     connect(m_top->playButton, &QToolButton::clicked, this, [&playback] { playback.togglePlay(); });
     connect(&playback, &PlaybackController::playButtonChanged, this,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/WindowCommands.h"
+#include "playback/PresetSlots.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -92,6 +93,7 @@ private:
     void bindCatalogue();
     void bindGrid();
     void bindPlayback();
+    void bindCommands();
     void onTreeNodeSelected(const QModelIndex &index);
     void onPageChanged(int page);
     void enableForNode(bool enabled);
@@ -110,6 +112,7 @@ private:
     QStackedWidget *m_gridPages = nullptr;   // station grid, plan grid
     QSystemTrayIcon *m_tray = nullptr;
     WindowCommands m_commands;
+    PresetSlots m_presets;
     SearchController *m_search = nullptr;
     SearchBar *m_searchBar = nullptr;
     QWidget *m_toolbar = nullptr;
