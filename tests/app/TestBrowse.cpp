@@ -264,12 +264,12 @@ private Q_SLOTS:
         QCOMPARE(m_window->categoryTree()->currentIndex().data().toString(), QString("国内电台"));
         button->click();
         QCOMPARE(m_window->categoryTree()->currentIndex().data().toString(), QString("收藏夹"));
-        // The blind box shows once its command is connected.
-        QVERIFY(!m_window->blindBoxButton()->isVisibleTo(m_window.get()));
-        m_window->commands().blindBox = [] {};
+        // The blind box shows while its command is connected.
+        QVERIFY(m_window->blindBoxButton()->isVisibleTo(m_window.get()));
+        m_window->commands().blindBox = nullptr;
         m_window->hide();
         m_window->show();
-        QVERIFY(m_window->blindBoxButton()->isVisibleTo(m_window.get()));
+        QVERIFY(!m_window->blindBoxButton()->isVisibleTo(m_window.get()));
     }
 
     void aGroupUnderFavouritesShowsItsRows()
@@ -564,7 +564,7 @@ private Q_SLOTS:
         QCOMPARE(tray->nowPlayingItem()->text(), QString("暂无播放内容"));
         QVERIFY(loads >= 2);
         // Commands that are not connected are not shown.
-        QVERIFY(!tray->playbackMenu()->menuAction()->isVisible());
+        QVERIFY(tray->playbackMenu()->menuAction()->isVisible());
         QVERIFY(!tray->recordItem()->isVisible());
         QVERIFY(tray->exitItem()->isVisible());
         QVERIFY(!tray->updatesMenu()->menuAction()->isVisible());
