@@ -80,7 +80,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        m_session->player().stop();
+        m_session->player().stopStream(true);
         m_window.reset();
         m_session.reset();
         m_prompter.reset();
