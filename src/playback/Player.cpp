@@ -133,6 +133,8 @@ Handle Player::open(const Request &request)
     const std::string url = utf8(address);
     Handle stream = 0;
     if (PlayerRules::isHls(address)) {
+        // The engine follows a live playlist's new segments (and reconnects)
+        // by itself, so no segment sync is needed to keep an HLS stream going.
         stream = m_engine.openUrl(url, NetStreamFlags, Engine::UrlKind::Hls);
     } else {
         const QString format = checktype(address);
