@@ -11,6 +11,8 @@ runs=${2:-10}
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 touch "$data/show.txt"
+# Start with the window shown: loading the settings keeps show.txt in step with `showtext`.
+printf '[info]\nshowtext=0\ncici=0\nupdate=0\n' > "$data/option.dat"
 
 time_to_window() { # command...
   local start end

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSessionManager>
+#include <QSystemTrayIcon>
 
 #include <clocale>
 
@@ -46,7 +47,9 @@ int main(int argc, char **argv)
                      [&window](QSessionManager &) { window.endWithoutSaving(); });
 
     session.reportStartProblems();
-    if (showAtStart)
+    // Without a notification area the tray icon cannot be reached: the window
+    // is then shown whatever show.txt says, or the program would be invisible.
+    if (showAtStart || !QSystemTrayIcon::isSystemTrayAvailable())
         window.show();
     const int code = app.exec();
     Notifier::install(nullptr);
