@@ -12,6 +12,7 @@
 #include "app/SpectrumView.h"
 #include "app/TopStrip.h"
 #include "playback/StationNavigator.h"
+#include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "settings/HotkeyCode.h"
 
@@ -239,7 +240,48 @@ void MainWindow::bindPlayback()
                                           settings.intValue(SettingKey::FftColor));
     };
     spectrum->spectrumOff = [this] { return m_session.settings().boolValue(SettingKey::Fft); };
-    m_top->recordButton->setEnabled(false); // recording is bound with the recorder
+    bindRecorder();
+}
+
+void MainWindow::bindRecorder()
+{
+    PlaybackController &playback = m_session.playback();
+    m_recorderHost.playing = [&playback] { return playback.player().isPlaying(); };
+    m_recorderHost.muted = [&playback] { return playback.sound().isMuted(); };
+    m_recorderHost.mute = [this] { m_top->muteButton->click(); };
+    m_recorder = std::make_unique<Recorder>(playback.player(), m_recorderHost);
+    m_top->recordButton->setCheckable(false);
+    connect(m_top->recordButton, &QToolButton::clicked, this, &MainWindow::recordCommand);
+    m_commands.record = [this] { recordCommand(); };
+    m_commands.isRecording = [this] { return m_recorder->isRecording(); };
+    m_recordBlink.setInterval(Recorder::BlinkMs);
+    connect(&m_recordBlink, &QTimer::timeout, this,
+            [this] { m_top->recordingPicture->setVisible(!m_top->recordingPicture->isVisible()); });
+    showRecorderState();
+}
+
+void MainWindow::recordCommand()
+{
+    PlaybackController &playback = m_session.playback();
+    m_recorder->command(Recorder::Options::fromSettings(m_session.settings()), playback.lastStationName(),
+                        Clock::current().now());
+    showRecorderState();
+}
+
+void MainWindow::showRecorderState()
+{
+    const Recorder::Indicators view = m_recorder->indicators();
+    m_top->recordButton->setToolTip(view.buttonHint);
+    m_top->recordButton->setText(view.recording ? QStringLiteral("停录") : QStringLiteral("录音"));
+    if (view.blinking) {
+        m_top->recordingPicture->show();
+        m_recordBlink.start();
+    } else {
+        m_recordBlink.stop();
+        m_top->recordingPicture->hide();
+    }
+    if (const std::optional<int> picture = m_recorder->trayPicture())
+        m_tray->setIcon(AppIcons::picture(*picture));
 }
 
 void MainWindow::buildLeftColumn(QWidget *page)

@@ -1,7 +1,13 @@
 #pragma once
 
 #include "app/WindowCommands.h"
+#include "app/RecorderHost.h"
 #include "playback/PresetSlots.h"
+#include "playback/Recorder.h"
+
+#include <QTimer>
+
+#include <memory>
 
 #include <QMainWindow>
 #include <QPointer>
@@ -42,6 +48,7 @@ public:
     QSystemTrayIcon *trayIcon() const { return m_tray; }
     QLabel *statusLabel() const { return m_statusLabel; }
     TopStrip *topStrip() const { return m_top; }
+    Recorder *recorder() const { return m_recorder.get(); }
     QStackedWidget *mainPages() const { return m_pages; }
     SearchBar *searchBar() const { return m_searchBar; }
     SearchController &search() const { return *m_search; }
@@ -94,6 +101,9 @@ private:
     void bindGrid();
     void bindPlayback();
     void bindCommands();
+    void bindRecorder();
+    void recordCommand();
+    void showRecorderState();
     void onTreeNodeSelected(const QModelIndex &index);
     void onPageChanged(int page);
     void enableForNode(bool enabled);
@@ -113,6 +123,9 @@ private:
     QSystemTrayIcon *m_tray = nullptr;
     WindowCommands m_commands;
     PresetSlots m_presets;
+    RecorderHost m_recorderHost;
+    std::unique_ptr<Recorder> m_recorder;
+    QTimer m_recordBlink;
     SearchController *m_search = nullptr;
     SearchBar *m_searchBar = nullptr;
     QWidget *m_toolbar = nullptr;

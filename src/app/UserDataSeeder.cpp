@@ -2,6 +2,9 @@
 
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "playback/Recorder.h"
+
+#include <QDir>
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +28,8 @@ void copySeedIfMissing(const QString &fileName)
 void UserDataSeeder::seedMissing()
 {
     Paths::ensureUserFolders();
+    // The default recording folder, which the record command expects to exist.
+    QDir().mkpath(Recorder::defaultFolder());
     copySeedIfMissing(QStringLiteral("rd.cds"));
     copySeedIfMissing(QStringLiteral("rd.dat"));
 }

@@ -10,6 +10,7 @@
 #include "app/TopStrip.h"
 #include "platform/NetworkState.h"
 #include "platform/Paths.h"
+#include "playback/Recorder.h"
 
 #include <QLabel>
 #include <QProcess>
@@ -128,6 +129,31 @@ private Q_SLOTS:
         QTest::mouseClick(top->playButton, Qt::LeftButton, {}, QPoint(10, 10));
         QTRY_VERIFY(!m_session->player().isPlaying());
         QCOMPARE(top->playButton->toolTip(), QString("播放,热键：空格\r静音键："));
+    }
+
+    void recordingWritesAnMp3NamedAfterTheStation()
+    {
+        doubleClickRow(0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->player().isPlaying(), 10000);
+        TopStrip *top = m_window->topStrip();
+        const QDateTime before = QDateTime::currentDateTime();
+        QTest::mouseClick(top->recordButton, Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(m_window->recorder()->isRecording());
+        QVERIFY(top->recordingPicture->isVisible());
+        QTest::qWait(2500);
+        QTest::mouseClick(top->recordButton, Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(!m_window->recorder()->isRecording());
+        QVERIFY(!top->recordingPicture->isVisible());
+        QVERIFY(m_prompter->messages.isEmpty());
+
+        const QFileInfo file(m_window->recorder()->currentFile());
+        QCOMPARE(file.path(), Recorder::defaultFolder());
+        QVERIFY2(file.fileName().startsWith("测试电台 - "), qPrintable(file.fileName()));
+        const QDateTime stamp = QDateTime::fromString(file.completeBaseName().mid(7), "yyyyMMddhhmmss");
+        QVERIFY(stamp.isValid());
+        QVERIFY(qAbs(stamp.secsTo(before)) <= 2);
+        QCOMPARE(file.suffix(), QString("mp3"));
+        QVERIFY(file.size() > 10000); // about two seconds of 128 kbit/s
     }
 
     void deadStationShowsTheErrorBoxAndStops()
