@@ -565,7 +565,7 @@ private Q_SLOTS:
         QVERIFY(loads >= 2);
         // Commands that are not connected are not shown.
         QVERIFY(tray->playbackMenu()->menuAction()->isVisible());
-        QVERIFY(!tray->recordItem()->isVisible());
+        QVERIFY(tray->recordItem()->isVisible());
         QVERIFY(tray->exitItem()->isVisible());
         QVERIFY(!tray->updatesMenu()->menuAction()->isVisible());
         commands.catalogueUpdate = [] {};
