@@ -2,6 +2,7 @@
 
 #include "platform/NetworkState.h"
 #include "platform/Processes.h"
+#include "settings/SettingLists.h"
 
 #include <QFileInfo>
 
@@ -9,22 +10,13 @@ namespace kes {
 
 const QList<TransportRules::BlindBoxGenre> &TransportRules::blindBoxGenres()
 {
-    static const QList<BlindBoxGenre> genres = {
-        {QStringLiteral("交通台"), QStringLiteral("交通台"), true},
-        {QStringLiteral("成人时代"), QStringLiteral("成人时代"), false},
-        {QStringLiteral("体育频道(国内)"), QStringLiteral("体育频道"), true},
-        {QStringLiteral("新闻 (国内)"), QStringLiteral("新闻"), true},
-        {QStringLiteral("外媒中文台"), QStringLiteral("外媒中文台"), false},
-        {QStringLiteral("网络电台"), QStringLiteral("网络电台"), true},
-        {QStringLiteral("文艺广播"), QStringLiteral("文艺广播"), true},
-        {QStringLiteral("戏曲小说"), QStringLiteral("戏曲小说"), true},
-        {QStringLiteral("乡村音乐"), QStringLiteral("乡村音乐"), false},
-        {QStringLiteral("RAP"), QStringLiteral("RAP"), false},
-        {QStringLiteral("舞曲"), QStringLiteral("舞曲"), false},
-        {QStringLiteral("体育频道(国外)"), QStringLiteral("体育频道"), false},
-        {QStringLiteral("新闻 (国外)"), QStringLiteral("新闻"), false},
-        {QStringLiteral("流行乐(国外)"), QStringLiteral("流行乐"), false},
-    };
+    // The genre list of the settings (key `rand`): its index is what is stored.
+    static const QList<BlindBoxGenre> genres = [] {
+        QList<BlindBoxGenre> list;
+        for (const SettingLists::Genre &genre : SettingLists::genres())
+            list.append({genre.text, genre.category, genre.domestic});
+        return list;
+    }();
     return genres;
 }
 
