@@ -11,7 +11,13 @@
 #include "catalogue/SearchController.h"
 #include "app/SpectrumView.h"
 #include "app/TopStrip.h"
+#include "playback/DroppedFiles.h"
 #include "playback/StationNavigator.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "settings/HotkeyCode.h"
@@ -76,6 +82,7 @@ MainWindow::MainWindow(AppSession &session, QWidget *parent) : QMainWindow(paren
     }
     connect(m_pages, &QStackedWidget::currentChanged, this, &MainWindow::onPageChanged);
     setCentralWidget(m_pages);
+    setAcceptDrops(true);
     setFixedSize(ClientWidth, ClientHeight);
 
     buildTopStrip(browser);
@@ -258,6 +265,33 @@ void MainWindow::bindRecorder()
     connect(&m_recordBlink, &QTimer::timeout, this,
             [this] { m_top->recordingPicture->setVisible(!m_top->recordingPicture->isVisible()); });
     showRecorderState();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    event->acceptProposedAction();
+    filesDropped(paths);
+}
+
+void MainWindow::filesDropped(const QStringList &paths)
+{
+    // Station-table files go to the import preview, which this build does not
+    // have yet; media files become stations and play, in order.
+    for (const DroppedFiles::Action &action : DroppedFiles::handle(m_session.stations(), paths)) {
+        if (action.kind == DroppedFiles::Action::Kind::Play && m_session.playMusic)
+            m_session.playMusic(action.value);
+    }
 }
 
 void MainWindow::recordCommand()

@@ -88,6 +88,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void buildTopStrip(QWidget *page);
@@ -103,6 +105,8 @@ private:
     void bindCommands();
     void bindRecorder();
     void recordCommand();
+    // Files dropped on any part of the window.
+    void filesDropped(const QStringList &paths);
     void showRecorderState();
     void onTreeNodeSelected(const QModelIndex &index);
     void onPageChanged(int page);

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QMimeData>
 #include <QUrl>
 
 using namespace kes;
@@ -154,6 +155,35 @@ private Q_SLOTS:
         QVERIFY(qAbs(stamp.secsTo(before)) <= 2);
         QCOMPARE(file.suffix(), QString("mp3"));
         QVERIFY(file.size() > 10000); // about two seconds of 128 kbit/s
+    }
+
+    void droppedMediaFilesBecomeStationsAndTheLastPlays()
+    {
+        QStringList paths;
+        for (const QString &name : {QStringLiteral("第一段.mp3"), QStringLiteral("second tone.mp3")}) {
+            const QString path = m_dir.path() + "/" + name;
+            QProcess ffmpeg;
+            ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=500:duration=20",
+                                    "-c:a", "libmp3lame", path});
+            QVERIFY(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
+            paths.append(path);
+        }
+        auto *mime = new QMimeData;
+        mime->setUrls({QUrl::fromLocalFile(paths[0]), QUrl::fromLocalFile(paths[1])});
+        QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_window.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(300, 300), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_window.get(), &drop);
+
+        StationTable &stations = m_session->stations();
+        QCOMPARE(stations.rowCount(), 4);
+        QCOMPARE(stations.rows()[2].text(Field::Name), QString("第一段.mp3"));
+        QCOMPARE(stations.rows()[3].text(Field::Address), paths[1]);
+        QCOMPARE(stations.rows()[3].text(Field::Category), QString("用户自定义"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->player().isPlaying(), 10000);
+        QCOMPARE(m_window->windowTitle(), QString("second tone.mp3"));
+        delete mime;
     }
 
     void deadStationShowsTheErrorBoxAndStops()
