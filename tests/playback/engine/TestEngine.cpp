@@ -522,7 +522,8 @@ void TestEngine::droppedConnectionReconnects()
     QVERIFY(engine_->play(h));
     QVERIFY(waitFor([&] { return engine_->isActive(h) == ActiveStalled; }, 8000));
     QVERIFY(waitFor([&] { return engine_->isActive(h) == ActivePlaying; }, 10000));
-    QVERIFY(stalls >= 1 && resumes >= 1);
+    // The syncs run on an engine thread: the state can change before they are counted.
+    QVERIFY(waitFor([&] { return stalls >= 1 && resumes >= 1; }, 5000));
     QCOMPARE(engine_->filePosition(h, FilePosConnected), std::int64_t(1));
     const double before = playedSeconds(*engine_, h);
     QVERIFY(waitFor([&] { return playedSeconds(*engine_, h) > before + 0.5; }, 5000));
