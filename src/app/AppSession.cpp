@@ -180,9 +180,9 @@ NodeSelection AppSession::selectNode(const QModelIndex &index)
 {
     const NodeSelection selection = m_tree.selectionFor(index);
     m_stations.disableControls();
-    if (selection.filterText && !m_stations.setFilter(*selection.filterText)) {
-        // A filter that does not parse leaves the view as it was.
-    }
+    // A filter that does not parse leaves the view as it was (setFilter refuses it).
+    if (selection.filterText)
+        m_stations.setFilter(*selection.filterText);
     m_stations.setFiltered(selection.filtering);
     m_stations.enableControls();
     return selection;

@@ -1,15 +1,15 @@
 #include "playback/PlaybackController.h"
 
 #include "catalogue/StationTable.h"
-
-#include <algorithm>
-#include <array>
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "playback/StationNavigator.h"
 #include "playback/TransportRules.h"
 #include "settings/HotkeyCode.h"
 #include "settings/Settings.h"
+
+#include <algorithm>
+#include <array>
 
 namespace kes {
 

@@ -4,7 +4,6 @@
 #include "playback/Player.h"
 #include "playback/Selection.h"
 #include "playback/SoundControl.h"
-#include "playback/StreamAttributes.h"
 #include "playback/TransportRules.h"
 
 #include <QObject>
