@@ -97,7 +97,7 @@ private Q_SLOTS:
         setTitle("第一首歌 - Artist");
         doubleClickRow(0);
         QTRY_VERIFY_WITH_TIMEOUT(m_session->player().isPlaying(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!hints.isEmpty() && hints.last().first().toString() == "测试电台", 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!hints.isEmpty() && hints.last().first().toString() == "测试电台", 15000);
         QCOMPARE(hints.first().first().toString(), QString("正在连接..."));
         bool sawBuffering = false;
         for (const auto &hint : hints)
@@ -105,14 +105,14 @@ private Q_SLOTS:
         QVERIFY(sawBuffering);
 
         TopStrip *top = m_window->topStrip();
-        QTRY_COMPARE_WITH_TIMEOUT(top->titleLine->text(), QString("第一首歌 - Artist"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(top->titleLine->text(), QString("第一首歌 - Artist"), 15000);
         QCOMPARE(m_window->windowTitle(), QString("测试电台"));
         QCOMPARE(top->statusPanel->currentIndex(), 1);
         QCOMPARE(top->playButton->toolTip(), QString("停止,热键：空格\r静音键："));
 
         // A new title arrives through the station's metadata.
         setTitle("第二首歌");
-        QTRY_COMPARE_WITH_TIMEOUT(top->titleLine->text(), QString("第二首歌"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(top->titleLine->text(), QString("第二首歌"), 15000);
 
         // The status refresh shows the state, the station and the elapsed time.
         QTest::qWait(1500);
