@@ -1,6 +1,8 @@
-// Playing from the main window against the local radio station: the status
-// hints in order, the station name, the song title, the listened-today mark,
-// the error box of a dead station and the offline message.
+// Playing from the main window against the local radio stations: the status
+// hints in order, the station name, the song title (UTF-8 and GBK), the tray
+// hint, the listened-today mark, what volume, mute and speed do to the sound
+// at the sink, presets across a restart, recording, diagnose, the error box of
+// a dead station and the offline message.
 
 #include "support/RecordingPrompter.h"
 #include "support/TestPeers.h"
@@ -10,9 +12,16 @@
 #include "app/TopStrip.h"
 #include "platform/NetworkState.h"
 #include "platform/Paths.h"
+#include "app/GridMenu.h"
+#include "playback/PresetSlots.h"
 #include "playback/Recorder.h"
+#include "settings/Settings.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QSlider>
+#include <QSystemTrayIcon>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -62,6 +71,73 @@ class TestPlayback : public QObject {
         QVERIFY(curl.waitForFinished(10000));
     }
 
+    void openWindow()
+    {
+        m_session = std::make_unique<AppSession>();
+        m_session->create();
+        m_window = std::make_unique<MainWindow>(*m_session);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void playRow(int row)
+    {
+        doubleClickRow(row);
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->player().isPlaying(), 10000);
+    }
+
+    // The sink's monitor, recorded while the test changes the sound. Each
+    // mark() ends a phase; a phase is judged on its last half second, well
+    // after the output's latency.
+    class SinkListener {
+    public:
+        explicit SinkListener(const QString &file) : m_file(file)
+        {
+            m_parec.setStandardOutputFile(file);
+            m_parec.start("parec", {"-d", TestPeers::value("PULSE_SINK") + ".monitor", "--format=s16le",
+                                    "--channels=1", "--rate=44100", "--latency-msec=20"});
+        }
+        ~SinkListener()
+        {
+            m_parec.terminate();
+            m_parec.waitForFinished(3000);
+        }
+        bool started() { return m_parec.waitForStarted(5000); }
+        qint64 samples() const { return QFileInfo(m_file).size() / 2; }
+        void mark() { m_marks.append(samples()); }
+
+        struct Level {
+            double peak = 0;
+            int crossingsPer100ms = 0;
+        };
+        QList<Level> phases() const
+        {
+            QFile file(m_file);
+            if (!file.open(QIODevice::ReadOnly))
+                return {};
+            const QByteArray bytes = file.readAll();
+            const auto *data = reinterpret_cast<const qint16 *>(bytes.constData());
+            QList<Level> result;
+            for (qint64 end : m_marks) {
+                const qint64 begin = end - 22050;
+                Level level;
+                int crossings = 0;
+                for (qint64 i = qMax<qint64>(begin, 1); i < end && i < bytes.size() / 2; ++i) {
+                    level.peak = qMax(level.peak, qAbs(data[i] / 32768.0));
+                    crossings += (data[i - 1] < 0) != (data[i] < 0);
+                }
+                level.crossingsPer100ms = crossings / 5;
+                result.append(level);
+            }
+            return result;
+        }
+
+    private:
+        QString m_file;
+        QProcess m_parec;
+        QList<qint64> m_marks;
+    };
+
 private Q_SLOTS:
     void init()
     {
@@ -70,15 +146,21 @@ private Q_SLOTS:
         QDir().mkpath(m_dir.path() + "/data/Kes");
         StationTable table;
         table.setRows({station("测试电台", QStringLiteral("http://127.0.0.1:%1/tone.mp3").arg(TestPeers::value("ICECAST_PORT"))),
-                       station("坏电台", TestPeers::httpBase() + "/missing.mp3")});
+                       station("坏电台", TestPeers::httpBase() + "/missing.mp3"),
+                       station("国标台", QStringLiteral("http://127.0.0.1:%1/gbk.mp3").arg(TestPeers::value("ICY_PORT")))});
         QVERIFY(table.saveAs(m_dir.path() + "/data/rd.cds"));
+        {
+            // No greeting sound (it would mix into what the sink hears); the
+            // mute and record hotkeys Ctrl+M and F7.
+            Settings settings;
+            settings.setValue(SettingKey::Cici, false);
+            settings.setValue(SettingKey::Hotkey7, 0x4000 | 'M');
+            settings.setValue(SettingKey::Hotkey8, 0x76);
+            QVERIFY(settings.save());
+        }
 
         m_prompter = std::make_unique<RecordingPrompter>();
-        m_session = std::make_unique<AppSession>();
-        m_session->create();
-        m_window = std::make_unique<MainWindow>(*m_session);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        openWindow();
     }
     void cleanup()
     {
@@ -108,7 +190,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(top->titleLine->text(), QString("第一首歌 - Artist"), 15000);
         QCOMPARE(m_window->windowTitle(), QString("测试电台"));
         QCOMPARE(top->statusPanel->currentIndex(), 1);
-        QCOMPARE(top->playButton->toolTip(), QString("停止,热键：空格\r静音键："));
+        QCOMPARE(top->playButton->toolTip(), QString("停止,热键：空格\r静音键：Ctrl+M"));
 
         // A new title arrives through the station's metadata.
         setTitle("第二首歌");
@@ -119,6 +201,7 @@ private Q_SLOTS:
         playback.statusTick();
         QCOMPARE(top->statusLine->text(), QString("正在播放:   测试电台"));
         QVERIFY(top->elapsedLabel->text() != "00:00:00");
+        QCOMPARE(m_window->trayIcon()->toolTip(), QString("Kestrune\r测试电台\r静音键: Ctrl+M | 录音键: F7"));
 
         // Every play marks the row as listened today in the saved catalogue.
         StationTable saved;
@@ -129,7 +212,109 @@ private Q_SLOTS:
         // The play button stops it.
         QTest::mouseClick(top->playButton, Qt::LeftButton, {}, QPoint(10, 10));
         QTRY_VERIFY(!m_session->player().isPlaying());
-        QCOMPARE(top->playButton->toolTip(), QString("播放,热键：空格\r静音键："));
+        QCOMPARE(top->playButton->toolTip(), QString("播放,热键：空格\r静音键：Ctrl+M"));
+    }
+
+    // A station that sends its name and titles in GBK bytes reads correctly.
+    void gbkStationNameAndTitle()
+    {
+        PlaybackController &playback = m_session->playback();
+        QSignalSpy hints(&playback, &PlaybackController::statusHintChanged);
+        playRow(2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->topStrip()->titleLine->text(), QString("测试歌曲 – 第一首"), 15000);
+        QTRY_VERIFY(!hints.isEmpty() && hints.last().first().toString() == "中文电台");
+    }
+
+    // What the listener hears at the sink: the bar's level, silence while
+    // muted, full level after unmuting, a higher pitch when faster.
+    void volumeMuteAndSpeedChangeTheSound()
+    {
+        SinkListener sink(m_dir.path() + "/monitor.raw");
+        QVERIFY(sink.started());
+        QTRY_VERIFY_WITH_TIMEOUT(sink.samples() > 8820, 10000);
+        playRow(0);
+        TopStrip *top = m_window->topStrip();
+        const auto phase = [&](const std::function<void()> &change) {
+            if (change)
+                change();
+            QTest::qWait(1200);
+            sink.mark();
+        };
+        QCOMPARE(top->volumeBar->value(), 35);
+        phase({});                                               // 35/40
+        phase([&] { top->volumeBar->setValue(20); });            // 20/40
+        phase([&] { top->muteButton->click(); });                // muted
+        QCOMPARE(top->muteButton->toolTip(), QString("取消静音"));
+        phase([&] { top->muteButton->click(); });                // full volume
+        QCOMPARE(top->muteButton->toolTip(), QString("静音"));
+        phase([&] { top->speedMenu->actions().at(1)->trigger(); }); // faster: 50715 Hz
+        phase([&] { top->speedMenu->actions().at(0)->trigger(); }); // normal
+
+        const QList<SinkListener::Level> levels = sink.phases();
+        QCOMPARE(levels.size(), 6);
+        const double start = levels[0].peak;
+        QVERIFY2(start > 0.05, qPrintable(QString::number(start)));
+        const auto near = [](double value, double expected) { return qAbs(value - expected) < 0.06; };
+        QVERIFY2(near(levels[1].peak / start, 20.0 / 35.0), qPrintable(QString::number(levels[1].peak / start)));
+        QVERIFY2(levels[2].peak < 0.002, qPrintable(QString::number(levels[2].peak)));
+        QVERIFY2(near(levels[3].peak / start, 40.0 / 35.0), qPrintable(QString::number(levels[3].peak / start)));
+        // The 1 kHz tone: 200 crossings per 100 ms, 230 at 50715/44100 of the rate.
+        QVERIFY2(qAbs(levels[3].crossingsPer100ms - 200) <= 4, qPrintable(QString::number(levels[3].crossingsPer100ms)));
+        QVERIFY2(qAbs(levels[4].crossingsPer100ms - 230) <= 5, qPrintable(QString::number(levels[4].crossingsPer100ms)));
+        QVERIFY2(qAbs(levels[5].crossingsPer100ms - 200) <= 4, qPrintable(QString::number(levels[5].crossingsPer100ms)));
+    }
+
+    // A preset stored in one run plays by its key in the next.
+    void presetSurvivesARestart()
+    {
+        playRow(0);
+        m_window->commands().storePreset(0);
+        m_prompter->answers.enqueue(Prompter::Answer::Ok); // "当前正在播放,是否强制退出？"
+        QVERIFY(m_session->exitCommand());
+        QVERIFY(QFileInfo::exists(PresetSlots::defaultFile()));
+        m_window.reset();
+        m_session.reset();
+
+        openWindow();
+        QCOMPARE(m_window->commands().presetCaptions().first(), QString("测试电台"));
+        QVERIFY(!m_session->player().isPlaying());
+        m_prompter->messages.clear();
+        m_window->stationGrid()->setFocus();
+        QTest::keyClick(m_window->stationGrid(), Qt::Key_1);
+        QVERIFY2(m_prompter->messages.isEmpty(), qPrintable(m_prompter->texts().join('|')));
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->player().isPlaying(), 10000);
+        QCOMPARE(m_window->windowTitle(), QString("测试电台"));
+    }
+
+    // Diagnose tells a station that played from one that did not.
+    void diagnoseAfterAGoodAndABadStation()
+    {
+        QAction *diagnose = m_window->gridMenu()->diagnoseItem();
+        playRow(0);
+        diagnose->trigger();
+        doubleClickRow(1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_prompter->messages.size(), 2, 10000); // and the error box
+        diagnose->trigger();
+        QCOMPARE(m_prompter->messages.size(), 3);
+        QCOMPARE(m_prompter->messages[0].text, QString("恭喜你,当前电台经测试可以播放哦。"));
+        QCOMPARE(m_prompter->messages[2].text, QString("您添加的电台可能失效。"));
+    }
+
+    // In background mode the station is silent while it records.
+    void backgroundRecordingMutesThenUnmutes()
+    {
+        m_session->settings().setValue(SettingKey::Back, true);
+        playRow(0);
+        TopStrip *top = m_window->topStrip();
+        QTest::mouseClick(top->recordButton, Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(m_window->recorder()->isRecording());
+        QCOMPARE(m_session->player().snapshot().volume, 0.0f);
+        QCOMPARE(top->muteButton->toolTip(), QString("取消静音"));
+        QTest::qWait(500);
+        QTest::mouseClick(top->recordButton, Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(!m_window->recorder()->isRecording());
+        QCOMPARE(m_session->player().snapshot().volume, 1.0f);
+        QCOMPARE(top->muteButton->toolTip(), QString("静音"));
     }
 
     void recordingWritesAnMp3NamedAfterTheStation()
@@ -177,10 +362,10 @@ private Q_SLOTS:
         QApplication::sendEvent(m_window.get(), &drop);
 
         StationTable &stations = m_session->stations();
-        QCOMPARE(stations.rowCount(), 4);
-        QCOMPARE(stations.rows()[2].text(Field::Name), QString("第一段.mp3"));
-        QCOMPARE(stations.rows()[3].text(Field::Address), paths[1]);
-        QCOMPARE(stations.rows()[3].text(Field::Category), QString("用户自定义"));
+        QCOMPARE(stations.rowCount(), 5);
+        QCOMPARE(stations.rows()[3].text(Field::Name), QString("第一段.mp3"));
+        QCOMPARE(stations.rows()[4].text(Field::Address), paths[1]);
+        QCOMPARE(stations.rows()[4].text(Field::Category), QString("用户自定义"));
         QTRY_VERIFY_WITH_TIMEOUT(m_session->player().isPlaying(), 10000);
         QCOMPARE(m_window->windowTitle(), QString("second tone.mp3"));
         delete mime;
@@ -193,7 +378,7 @@ private Q_SLOTS:
         const QString text = m_prompter->messages.first().text;
         QVERIFY2(text.startsWith("播放失败\r\n(错误代码: 2)\r\n------------------------------\r\n"), qPrintable(text));
         QVERIFY(text.endsWith("错误代码41：文件格式错误或当前电视台不支持收听"));
-        QCOMPARE(m_window->topStrip()->playButton->toolTip(), QString("播放,热键：空格\r静音键："));
+        QCOMPARE(m_window->topStrip()->playButton->toolTip(), QString("播放,热键：空格\r静音键：Ctrl+M"));
         QVERIFY(!m_session->player().isPlaying());
     }
 
