@@ -137,19 +137,19 @@ Handle Player::open(const Request &request)
         // by itself, so no segment sync is needed to keep an HLS stream going.
         stream = m_engine.openUrl(url, NetStreamFlags, Engine::UrlKind::Hls);
     } else {
-        const QString format = checktype(address);
+        const Probe probed = probe(address);
         if (m_closing)
             return 0; // the probe was aborted: no second open
-        switch (PlayerRules::openKind(address, format)) {
+        // A newer request has taken the probe's place: it opens its own stream.
+        const Handle probe = m_current.load() == probed.stream ? probed.stream : 0;
+        switch (PlayerRules::openKind(address, probed.format)) {
         case PlayerRules::OpenKind::Aac:
-            freeCurrent();
-            stream = m_engine.openUrl(url, NetStreamFlags, Engine::UrlKind::Aac);
+            stream = keepProbeOrOpen(probe, url, int(Engine::UrlKind::Aac));
             break;
         case PlayerRules::OpenKind::Url:
-            freeCurrent();
             m_engine.setConfig(ConfigNetTimeout, UrlTimeoutMs);
             m_engine.setConfigText(ConfigNetAgent, std::nullopt);
-            stream = m_engine.openUrl(url, NetStreamFlags);
+            stream = keepProbeOrOpen(probe, url, int(Engine::UrlKind::Auto));
             break;
         case PlayerRules::OpenKind::File:
         case PlayerRules::OpenKind::Hls:
@@ -168,19 +168,40 @@ Handle Player::open(const Request &request)
     return stream;
 }
 
+// The probe's stream already holds the station's connection, its headers and
+// the data buffered so far, opened with the same flags. Opening the address a
+// second time would only repeat the connection and the format detection
+// (about half a second on a live MP3 station), so the probe becomes the
+// stream. When the probe failed, the address is opened once more for the
+// opener's own error code.
+Handle Player::keepProbeOrOpen(Handle probe, const std::string &url, int kind)
+{
+    if (probe != 0)
+        return probe;
+    freeCurrent();
+    return m_engine.openUrl(url, NetStreamFlags, Engine::UrlKind(kind));
+}
+
 QString Player::checktype(const QString &address)
 {
+    return probe(address).format;
+}
+
+Player::Probe Player::probe(const QString &address)
+{
     freeCurrent();
-    const Handle probe = m_engine.openUrl(utf8(address), FlagUnicode | NetStreamFlags);
-    m_current = probe;
+    Probe result;
+    result.stream = m_engine.openUrl(utf8(address), FlagUnicode | NetStreamFlags);
+    m_current = result.stream;
     {
         std::lock_guard lock(m_mutex);
-        m_lastProbeResult = QString::number(probe);
+        m_lastProbeResult = QString::number(result.stream);
     }
-    if (probe == 0)
-        return {};
-    const auto info = m_engine.channelInfo(probe);
-    return info ? PlayerRules::formatName(info->ctype) : QString();
+    if (result.stream != 0) {
+        const auto info = m_engine.channelInfo(result.stream);
+        result.format = info ? PlayerRules::formatName(info->ctype) : QString();
+    }
+    return result;
 }
 
 bool Player::buffer(Handle stream)

@@ -97,7 +97,13 @@ private:
     };
 
     void run(const Request &request);
+    struct Probe {
+        engine::Handle stream = 0;
+        QString format;
+    };
+    Probe probe(const QString &address);
     engine::Handle open(const Request &request);
+    engine::Handle keepProbeOrOpen(engine::Handle probe, const std::string &url, int urlKind);
     bool buffer(engine::Handle stream);
     void reportHeaders(engine::Handle stream);
     void readTitle(engine::Handle stream);

@@ -57,6 +57,16 @@ public:
     }
 };
 
+// How many requests the local ICY station has had for a path.
+int stationHits(const QString &path)
+{
+    QProcess curl;
+    curl.start("curl", {"-fsS", QStringLiteral("http://127.0.0.1:%1/hits?%2").arg(TestPeers::value("ICY_PORT"), path)});
+    if (!curl.waitForFinished(10000) || curl.exitCode() != 0)
+        return -1;
+    return curl.readAllStandardOutput().toInt();
+}
+
 void setIcecastTitle(const QString &title)
 {
     const QString url = QStringLiteral("http://127.0.0.1:%1/admin/metadata?mount=/tone.mp3&mode=updinfo&song=%2")
@@ -140,6 +150,23 @@ private Q_SLOTS:
         QCOMPARE(player.current(), 0u);
         QVERIFY(!player.snapshot().hasStream);
         QCOMPARE(player.lastProbeResult(), QStringLiteral("0"));
+    }
+
+    // The format probe's connection becomes the stream: the station is asked
+    // once, and its GBK name reads correctly.
+    void aStationIsConnectedOnce()
+    {
+        const int before = stationHits("/gbk.mp3");
+        QVERIFY(before >= 0);
+        Engine engine;
+        Player player(engine);
+        Log log(player);
+        player.play(request(QStringLiteral("http://127.0.0.1:%1/gbk.mp3").arg(TestPeers::value("ICY_PORT"))));
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 15000);
+        QCOMPARE(stationHits("/gbk.mp3"), before + 1);
+        QCOMPARE(player.lastProbeResult(), QString::number(player.current()));
+        QTRY_VERIFY_WITH_TIMEOUT(log.first(PlayerStatus::StationName).has_value(), 5000);
+        QCOMPARE(*log.first(PlayerStatus::StationName)->hint(), QStringLiteral("中文电台"));
     }
 
     void icecastNameAndTitles()
