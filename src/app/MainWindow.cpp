@@ -177,6 +177,21 @@ void MainWindow::bindCommands()
     };
 }
 
+// The speed items carry the current hotkeys' texts; "即时调整..." needs the
+// settings window.
+void MainWindow::refreshSpeedMenu()
+{
+    const Settings &settings = m_session.settings();
+    const SoundControl::SpeedMenuTexts texts = SoundControl::speedMenuTexts(
+        HotkeyCode::text(settings.intValue(SettingKey::Hotkey13)),
+        HotkeyCode::text(settings.intValue(SettingKey::Hotkey14)),
+        HotkeyCode::text(settings.intValue(SettingKey::Hotkey12)));
+    m_top->normalSpeedAction->setText(texts.normal);
+    m_top->fasterAction->setText(texts.faster);
+    m_top->slowerAction->setText(texts.slower);
+    m_top->adjustSpeedAction->setVisible(bool(m_commands.adjustSpeedNow));
+}
+
 void MainWindow::bindPlayback()
 {
     PlaybackController &playback = m_session.playback();
@@ -227,16 +242,15 @@ void MainWindow::bindPlayback()
         const SoundControl::MuteView view = playback.sound().toggleMute(playback.selection().isAudio());
         m_top->showMuted(view.muted, view.buttonHint);
     });
-    const SoundControl::SpeedMenuTexts speeds = SoundControl::speedMenuTexts(
-        HotkeyCode::text(m_session.settings().intValue(SettingKey::Hotkey13)),
-        HotkeyCode::text(m_session.settings().intValue(SettingKey::Hotkey14)),
-        HotkeyCode::text(m_session.settings().intValue(SettingKey::Hotkey12)));
-    connect(m_top->speedMenu->addAction(speeds.normal), &QAction::triggered, this,
-            [&playback] { playback.sound().normalSpeed(); });
-    connect(m_top->speedMenu->addAction(speeds.faster), &QAction::triggered, this,
-            [&playback] { playback.sound().faster(); });
-    connect(m_top->speedMenu->addAction(speeds.slower), &QAction::triggered, this,
-            [&playback] { playback.sound().slower(); });
+    connect(m_top->normalSpeedAction, &QAction::triggered, this, [&playback] { playback.sound().normalSpeed(); });
+    connect(m_top->fasterAction, &QAction::triggered, this, [&playback] { playback.sound().faster(); });
+    connect(m_top->slowerAction, &QAction::triggered, this, [&playback] { playback.sound().slower(); });
+    connect(m_top->adjustSpeedAction, &QAction::triggered, this, [this] {
+        if (m_commands.adjustSpeedNow)
+            m_commands.adjustSpeedNow();
+    });
+    connect(m_top->speedMenu, &QMenu::aboutToShow, this, &MainWindow::refreshSpeedMenu);
+    refreshSpeedMenu();
 
     SpectrumView *spectrum = m_top->spectrum;
     spectrum->fftSource = [&playback](float *out) { return playback.spectrumData(out); };

@@ -101,6 +101,7 @@ private:
     void buildSuggestionMenus();
     void bindCatalogue();
     void bindGrid();
+    void refreshSpeedMenu();
     void bindPlayback();
     void bindCommands();
     void bindRecorder();

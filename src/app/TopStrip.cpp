@@ -26,6 +26,16 @@ QToolButton *bigButton(QWidget *parent, int x, const QString &text)
 
 } // namespace
 
+void TopStrip::buildSpeedMenu()
+{
+    speedMenu = new QMenu(this);
+    QMenu *adjust = speedMenu->addMenu(QStringLiteral("播放速度调整"));
+    fasterAction = adjust->addAction(QStringLiteral("加快语速"));
+    slowerAction = adjust->addAction(QStringLiteral("降低语速"));
+    adjustSpeedAction = speedMenu->addAction(QStringLiteral("即时调整..."));
+    normalSpeedAction = speedMenu->addAction(QStringLiteral("正常语速"));
+}
+
 TopStrip::TopStrip(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("topStrip"));
@@ -33,7 +43,7 @@ TopStrip::TopStrip(QWidget *parent) : QWidget(parent)
     playButton = bigButton(this, 4, QStringLiteral("播放"));
     playButton->setObjectName(QStringLiteral("playButton"));
     playButton->setIcon(AppIcons::picture(6));
-    speedMenu = new QMenu(playButton);
+    buildSpeedMenu();
     playButton->setMenu(speedMenu);
     playButton->setPopupMode(QToolButton::MenuButtonPopup);
     playButton->setGeometry(4, 5, 58, 60);

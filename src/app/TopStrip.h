@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QAction;
 class QLabel;
 class QMenu;
 class QSlider;
@@ -23,7 +24,13 @@ public:
     explicit TopStrip(QWidget *parent = nullptr);
 
     QToolButton *playButton = nullptr;
+    // The play button's drop-down: "播放速度调整" > faster, slower;
+    // "即时调整..."; normal.
     QMenu *speedMenu = nullptr;
+    QAction *fasterAction = nullptr;
+    QAction *slowerAction = nullptr;
+    QAction *adjustSpeedAction = nullptr;
+    QAction *normalSpeedAction = nullptr;
     QToolButton *recordButton = nullptr;
     QStackedWidget *statusPanel = nullptr; // pages "Default" and "1"
     QLabel *loadingLabel = nullptr;        // page "Default"
@@ -42,6 +49,9 @@ public:
     // Shows the play button as playing or stopped with its hint.
     void showPlaying(bool playing, const QString &hint);
     void showMuted(bool muted, const QString &hint);
+
+private:
+    void buildSpeedMenu();
 
 private:
     void buildStatusPanel();

@@ -17,6 +17,8 @@ struct WindowCommands {
     std::function<void()> nextStation;
     std::function<void()> muteToggle;
     std::function<void()> normalSpeed;
+    // "即时调整...": the settings window on its playback page, speed control focused.
+    std::function<void()> adjustSpeedNow;
     std::function<void()> record;          // record command (start or stop)
     std::function<void()> diagnose;        // diagnose the current station
     std::function<void()> playSelected;    // Enter in the grid, double click

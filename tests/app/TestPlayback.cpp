@@ -247,8 +247,8 @@ private Q_SLOTS:
         QCOMPARE(top->muteButton->toolTip(), QString("取消静音"));
         phase([&] { top->muteButton->click(); });                // full volume
         QCOMPARE(top->muteButton->toolTip(), QString("静音"));
-        phase([&] { top->speedMenu->actions().at(1)->trigger(); }); // faster: 50715 Hz
-        phase([&] { top->speedMenu->actions().at(0)->trigger(); }); // normal
+        phase([&] { top->fasterAction->trigger(); });            // 50715 Hz
+        phase([&] { top->normalSpeedAction->trigger(); });       // 44100 Hz
 
         const QList<SinkListener::Level> levels = sink.phases();
         QCOMPARE(levels.size(), 6);
