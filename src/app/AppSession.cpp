@@ -23,7 +23,7 @@ const QString PresetFile = QStringLiteral("channel.dat");
 
 AppSession::AppSession(QObject *parent)
     : QObject(parent), m_gridModel(&m_stations, StationTableModel::stationGridColumns()),
-      m_player(m_engine), m_playback(m_stations, m_settings, m_player)
+      m_player(m_engine), m_playback(m_stations, m_settings, m_player), m_greeting(m_engine)
 {
     m_stations.setCaseInsensitive(true);
 }
@@ -131,6 +131,7 @@ void AppSession::startUpBlock()
 {
     if (m_startup.lastRunBefore(Clock::current().today()))
         clearListenedToday();
+    m_greeting.greet(m_settings);
 
     // Start node: the first node carrying the text chosen in the settings.
     const QStringList nodes = SettingLists::startNodes();

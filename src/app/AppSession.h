@@ -5,6 +5,7 @@
 #include "catalogue/StationTable.h"
 #include "catalogue/StationTableModel.h"
 #include "catalogue/TreeFile.h"
+#include "playback/GreetingSound.h"
 #include "playback/PlaybackController.h"
 #include "playback/Player.h"
 #include "playback/engine/Engine.h"
@@ -35,6 +36,7 @@ public:
     StartupState &startupState() { return m_startup; }
     Player &player() { return m_player; }
     PlaybackController &playback() { return m_playback; }
+    GreetingSound &greeting() { return m_greeting; }
     QString statusText() const { return m_statusText; }
     // Whether the audio engine could be set up (the status panel's add-on picture).
     bool audioReady() const { return m_audioReady; }
@@ -126,6 +128,7 @@ private:
     Engine m_engine;
     Player m_player;
     PlaybackController m_playback;
+    GreetingSound m_greeting;
     QStringList m_startProblems;
     QString m_statusText;
     QString m_rememberedCategory;
