@@ -3,6 +3,7 @@
 #include "app/AppIcons.h"
 #include "app/AppSession.h"
 #include "app/GridMenu.h"
+#include "app/MediaControlsBinding.h"
 #include "app/SearchBar.h"
 #include "app/StationGrid.h"
 #include "app/TrayMenu.h"
@@ -237,11 +238,12 @@ void MainWindow::bindPlayback()
     connect(m_top->volumeBar, &QSlider::valueChanged, this, [&playback, this](int position) {
         playback.sound().setVolumePosition(position);
         m_session.startupState().volume = position;
+        if (m_mediaControls)
+            m_mediaControls->volumeBarChanged(position);
     });
-    connect(m_top->muteButton, &QToolButton::clicked, this, [&playback, this] {
-        const SoundControl::MuteView view = playback.sound().toggleMute(playback.selection().isAudio());
-        m_top->showMuted(view.muted, view.buttonHint);
-    });
+    connect(m_top->muteButton, &QToolButton::clicked, this, [&playback] { playback.toggleMute(); });
+    connect(&playback, &PlaybackController::muteChanged, this,
+            [this](const SoundControl::MuteView &view) { m_top->showMuted(view.muted, view.buttonHint); });
     connect(m_top->normalSpeedAction, &QAction::triggered, this, [&playback] { playback.sound().normalSpeed(); });
     connect(m_top->fasterAction, &QAction::triggered, this, [&playback] { playback.sound().faster(); });
     connect(m_top->slowerAction, &QAction::triggered, this, [&playback] { playback.sound().slower(); });
@@ -262,6 +264,16 @@ void MainWindow::bindPlayback()
     };
     spectrum->spectrumOff = [this] { return m_session.settings().boolValue(SettingKey::Fft); };
     bindRecorder();
+    bindMediaControls();
+}
+
+void MainWindow::bindMediaControls()
+{
+    MediaControlsBinding::WindowHooks hooks;
+    hooks.raise = [this] { restoreFromTray(); };
+    hooks.setVolumeBar = [this](int position) { m_top->volumeBar->setValue(position); };
+    m_mediaControls = new MediaControlsBinding(m_session.playback(), m_commands, hooks, this);
+    m_mediaControls->start(QDBusConnection::sessionBus());
 }
 
 void MainWindow::bindRecorder()
@@ -275,6 +287,11 @@ void MainWindow::bindRecorder()
     connect(m_top->recordButton, &QToolButton::clicked, this, &MainWindow::recordCommand);
     m_commands.record = [this] { recordCommand(); };
     m_commands.isRecording = [this] { return m_recorder->isRecording(); };
+    // Stopping playback ends the recording by the record command.
+    connect(&playback, &PlaybackController::stopRecordingRequested, this, [this] {
+        if (m_recorder->isRecording())
+            recordCommand();
+    });
     m_recordBlink.setInterval(Recorder::BlinkMs);
     connect(&m_recordBlink, &QTimer::timeout, this,
             [this] { m_top->recordingPicture->setVisible(!m_top->recordingPicture->isVisible()); });

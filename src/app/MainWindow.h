@@ -23,6 +23,7 @@ namespace kes {
 
 class AppSession;
 class GridMenu;
+class MediaControlsBinding;
 class SearchBar;
 class SearchController;
 class StationGrid;
@@ -61,6 +62,8 @@ public:
     // status panel's two buttons pop up.
     QMenu *moreCategoriesMenu() const { return m_moreMenu; }
     QMenu *interestMenu() const { return m_interestMenu; }
+    // The taskbar's play/stop, record and mute buttons on the desktop's bus.
+    MediaControlsBinding *mediaControls() const { return m_mediaControls; }
 
     // Commands of the playback side that menus and keys call.
     WindowCommands &commands() { return m_commands; }
@@ -105,6 +108,7 @@ private:
     void bindPlayback();
     void bindCommands();
     void bindRecorder();
+    void bindMediaControls();
     void recordCommand();
     // Files dropped on any part of the window.
     void filesDropped(const QStringList &paths);
@@ -141,6 +145,7 @@ private:
     QToolButton *m_compactButton = nullptr;
     QMenu *m_moreMenu = nullptr;
     QMenu *m_interestMenu = nullptr;
+    MediaControlsBinding *m_mediaControls = nullptr;
     bool m_onTop = false;
     bool m_compact = false;
     bool m_gridMenuAutoOpen = true;

@@ -91,6 +91,7 @@ void PlaybackController::playSelected(PlaySource source)
         request.loopFiles = m_settings.boolValue(SettingKey::Route);
         request.startVolume = m_sound.startVolume(true);
         m_player.play(request);
+        Q_EMIT stationStarted(m_selection.name);
         Q_EMIT statusPageShown();
         m_userTitle = m_selection.name;
         Q_EMIT windowTitleChanged(m_selection.name);
@@ -111,6 +112,16 @@ void PlaybackController::playSelected(PlaySource source)
 
 void PlaybackController::togglePlay(PlaySource source)
 {
+    toggle(source, StopOrder::TimersFirst);
+}
+
+void PlaybackController::taskbarToggle()
+{
+    toggle(PlaySource::User, StopOrder::StreamFirst);
+}
+
+void PlaybackController::toggle(PlaySource source, StopOrder order)
+{
     if (m_settings.boolValue(SettingKey::Close))
         TransportRules::Killthunder();
     m_statusTimer.start();
@@ -120,15 +131,29 @@ void PlaybackController::togglePlay(PlaySource source)
         return;
     }
     if (m_playing) {
-        if (m_sound.isMuted())
-            m_sound.toggleMute(m_selection.isAudio());
-        stopStream();
-        setPlayButton(false);
+        stopPlaying(order);
         return;
     }
     selectionChanged();
     if (m_selection.isAudio())
         playSelected(source);
+}
+
+void PlaybackController::stopPlaying(StopOrder order)
+{
+    if (order == StopOrder::StreamFirst)
+        stopStream();
+    if (m_sound.isMuted())
+        toggleMute();
+    Q_EMIT stopRecordingRequested();
+    if (order == StopOrder::TimersFirst)
+        stopStream();
+    setPlayButton(false);
+}
+
+void PlaybackController::toggleMute()
+{
+    Q_EMIT muteChanged(m_sound.toggleMute(m_selection.isAudio()));
 }
 
 void PlaybackController::stopStream()

@@ -38,6 +38,12 @@ public:
     void playSelected(PlaySource source = PlaySource::User);
     // The play button, the space key, the menus' play items.
     void togglePlay(PlaySource source = PlaySource::User);
+    // The taskbar's copy of the toggle: when it stops an audio station it
+    // stops and frees the stream first, before the timers, the mute and the
+    // recording are dealt with.
+    void taskbarToggle();
+    // The mute toggle (mute button, tray item, taskbar button, hotkey).
+    void toggleMute();
     void previous();
     void next();
     // The status timer's tick (also run by the tests).
@@ -57,8 +63,15 @@ Q_SIGNALS:
     void statusPageShown();                        // the status panel's page "1"
     void spectrumReset();                          // a new station: fresh back buffer
     void trayFirstItemChanged(const QString &text);
+    void stationStarted(const QString &name);      // an audio station's play request went out
+    void muteChanged(const kes::SoundControl::MuteView &view);
+    // Stopping playback ends a running recording (the record command's stop).
+    void stopRecordingRequested();
 
 private:
+    enum class StopOrder { TimersFirst, StreamFirst };
+    void toggle(PlaySource source, StopOrder order);
+    void stopPlaying(StopOrder order);
     void onStatus(const PlayerStatus &status);
     void onCurrentTitle(const QString &title);
     void setPlayButton(bool playing);
