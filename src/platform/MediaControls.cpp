@@ -7,6 +7,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -105,8 +106,10 @@ QVariantMap MediaControls::metadata() const
 
 void MediaControls::run(const std::function<void()> &command)
 {
+    // After the reply: a command may show a message box, and the caller (a
+    // shell, a media key daemon) must not wait for the user to close it.
     if (command)
-        command();
+        QTimer::singleShot(0, this, command);
 }
 
 void MediaControls::playPause()

@@ -59,6 +59,7 @@ public:
     QVariantMap metadata() const;
 
     // --- what the bus calls ------------------------------------------------------
+    // The commands run from the event loop, once the call has been answered.
     void playPause();
     void play();     // only when stopped
     void pause();    // only when playing
@@ -72,7 +73,7 @@ public:
 
 private:
     void propertiesChanged(const char *interface, const QVariantMap &changed);
-    static void run(const std::function<void()> &command);
+    void run(const std::function<void()> &command);
 
     Commands m_commands;
     QDBusConnection m_connection;

@@ -49,12 +49,12 @@ public Q_SLOTS:
     void Play();
     // No effect: a live stream has no position to move to (CanSeek is false),
     // and no URI scheme is supported.
-    void Seek(qlonglong offset);
-    void SetPosition(const QDBusObjectPath &trackId, qlonglong position);
-    void OpenUri(const QString &uri);
+    void Seek(qlonglong Offset);
+    void SetPosition(const QDBusObjectPath &TrackId, qlonglong Position);
+    void OpenUri(const QString &Uri);
 
 Q_SIGNALS:
-    void Seeked(qlonglong position);
+    void Seeked(qlonglong Position);
 
 private:
     MediaControls &m_controls;

@@ -152,7 +152,7 @@ private Q_SLOTS:
 
         QCOMPARE(call(PlayerIf, "PlayPause").type(), QDBusMessage::ReplyMessage);
         QTRY_VERIFY_WITH_TIMEOUT(m_session->player().isPlaying(), 10000);
-        QCOMPARE(property(PlayerIf, "PlaybackStatus").toString(), QString("Playing"));
+        QTRY_COMPARE(property(PlayerIf, "PlaybackStatus").toString(), QString("Playing"));
         QCOMPARE(top->playButton->toolTip(), QString("停止,热键：空格\r静音键："));
         QCOMPARE(metadataArtist(), QStringList{"测试电台"});
         // The station's name until its song title comes in, then the title.
@@ -160,6 +160,7 @@ private Q_SLOTS:
 
         // Play while playing changes nothing; next plays the next row.
         call(PlayerIf, "Play");
+        QTest::qWait(50);
         QVERIFY(m_session->player().isPlaying());
         QCOMPARE(call(PlayerIf, "Next").type(), QDBusMessage::ReplyMessage);
         QTRY_COMPARE_WITH_TIMEOUT(metadataArtist(), QStringList{"AAC电台"}, 5000);
@@ -169,7 +170,7 @@ private Q_SLOTS:
 
         QCOMPARE(call(PlayerIf, "PlayPause").type(), QDBusMessage::ReplyMessage);
         QTRY_VERIFY(!m_session->player().isPlaying());
-        QCOMPARE(property(PlayerIf, "PlaybackStatus").toString(), QString("Stopped"));
+        QTRY_COMPARE(property(PlayerIf, "PlaybackStatus").toString(), QString("Stopped"));
         QCOMPARE(top->playButton->toolTip(), QString("播放,热键：空格\r静音键："));
         QVERIFY(m_prompter->messages.isEmpty());
 
@@ -188,17 +189,17 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_session->player().isPlaying(), 10000);
 
         call(Buttons, "ToggleMute");
-        QCOMPARE(property(Buttons, "Muted"), QVariant(true));
+        QTRY_COMPARE(property(Buttons, "Muted"), QVariant(true));
         QCOMPARE(top->muteButton->toolTip(), QString("取消静音"));
         call(Buttons, "Record");
-        QVERIFY(m_window->recorder()->isRecording());
+        QTRY_VERIFY(m_window->recorder()->isRecording());
         // Two seconds of sound into the file (a loaded machine may stall the stream a while).
         const double start = m_session->player().snapshot().seconds;
         QTRY_VERIFY_WITH_TIMEOUT(m_session->player().snapshot().seconds > start + 2, 20000);
 
         call(PlayerIf, "PlayPause");
         QTRY_VERIFY(!m_session->player().isPlaying());
-        QCOMPARE(property(Buttons, "Muted"), QVariant(false));
+        QTRY_COMPARE(property(Buttons, "Muted"), QVariant(false));
         QCOMPARE(top->muteButton->toolTip(), QString("静音"));
         QVERIFY(!m_window->recorder()->isRecording());
         QVERIFY(!top->recordingPicture->isVisible());

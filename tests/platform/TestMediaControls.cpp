@@ -215,7 +215,11 @@ private Q_SLOTS:
         m_controls->setPlaying(playing);
         const QDBusMessage reply = call(interface, method);
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
-        QCOMPARE(m_ran, command.isEmpty() ? QStringList() : QStringList{command});
+        // Commands run after the answer, from the event loop.
+        const QStringList expected = command.isEmpty() ? QStringList() : QStringList{command};
+        QTRY_COMPARE(m_ran, expected);
+        QTest::qWait(20);
+        QCOMPARE(m_ran, expected);
     }
 
     void seekingAndOpeningDoNothing()
@@ -226,6 +230,7 @@ private Q_SLOTS:
                                                qlonglong(0)}).type(),
                  QDBusMessage::ReplyMessage);
         QCOMPARE(call(PlayerIf, "OpenUri", {QString("http://127.0.0.1/x.mp3")}).type(), QDBusMessage::ReplyMessage);
+        QTest::qWait(20);
         QVERIFY(m_ran.isEmpty());
     }
 
@@ -296,7 +301,7 @@ private Q_SLOTS:
         // The first keeps the name and its object.
         QVERIFY(m_client->interface()->isServiceRegistered(Service));
         QCOMPARE(call(PlayerIf, "Next").type(), QDBusMessage::ReplyMessage);
-        QCOMPARE(m_ran, QStringList{"next"});
+        QTRY_COMPARE(m_ran, QStringList{"next"});
     }
 
     void withoutABusNothingStarts()
