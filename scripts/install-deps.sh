@@ -10,7 +10,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   libpulse-dev libmpv-dev libmp3lame-dev libfftw3-dev libqrencode-dev
   libcurl4-openssl-dev libzip-dev libsimpleini-dev libicu-dev
-  xvfb xauth xdotool x11-utils fonts-wqy-microhei trayer imagemagick
+  libxcb1-dev xvfb xauth xdotool x11-utils fonts-wqy-microhei trayer imagemagick
   pulseaudio pulseaudio-utils icecast2 ffmpeg sox libsox-fmt-mp3
   python3 python3-pyftpdlib python3-aiosmtpd python3-dbusmock dbus dbus-x11
   curl procps psmisc

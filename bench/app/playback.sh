@@ -3,7 +3,7 @@
 # harness beside the best peers in the same run:
 #   1. launch to first audio, the window's own start included;
 #   2. CPU seconds per 60 s with the window shown (spectrum running) and with
-#      it hidden in the notification area;
+#      it hidden in the notification area (closed 3 s after it appears);
 #   3. peak memory with the full catalogue, playing, beside an empty Qt main
 #      window started the same way.
 #
@@ -24,7 +24,7 @@ runs=${KES_BENCH_COST_RUNS:-3}
 mkdir -p "$results"
 
 cmake -S "$src" -B "$build" -DKES_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j2 --target kestrune kescat kes_empty_window kes_seed
+cmake --build "$build" -j2 --target kestrune kescat kes_empty_window kes_close_window kes_seed
 
 url=$("$harness/services.sh" env | sed -n 's/^BENCH_URL_MP3=//p')
 [ -n "$url" ] || { echo "the harness's services are not running" >&2; exit 1; }
@@ -32,6 +32,7 @@ url=$("$harness/services.sh" env | sed -n 's/^BENCH_URL_MP3=//p')
 work=$(mktemp -d)
 display=""
 cleanup() {
+  [ -n "${hider_pid:-}" ] && kill "$hider_pid" 2>/dev/null || true
   [ -n "${bus_pid:-}" ] && kill "$bus_pid" 2>/dev/null || true
   [ -n "${tray_pid:-}" ] && kill "$tray_pid" 2>/dev/null || true
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
@@ -72,6 +73,24 @@ desktop=(env BENCH_URL={url} DISPLAY="$display" DBUS_SESSION_BUS_ADDRESS="$bus_a
 kestrune=("${desktop[@]}" KESTRUNE_DATA_DIR="$data" "$build/bin/kestrune")
 empty=("${desktop[@]}" "$build/bin/kes_empty_window")
 
+# The start action runs at the window's first show, so the program starts
+# shown; a few seconds after each new program window appears it is closed,
+# which hides it in the notification area while the station plays on.
+hide_to_tray() {
+  local seen=" " w pid
+  while :; do
+    for w in $(DISPLAY=$display xdotool search --onlyvisible --classname kestrune 2>/dev/null); do
+      DISPLAY=$display xdotool getwindowgeometry "$w" 2>/dev/null | grep -q ' 720x' || continue
+      pid=$(DISPLAY=$display xdotool getwindowpid "$w" 2>/dev/null) || continue
+      case $seen in *" $pid "*) continue ;; esac
+      seen="$seen$pid "
+      sleep 3
+      DISPLAY=$display "$build/bin/kes_close_window" "$w" || true
+    done
+    sleep 0.2
+  done
+}
+
 cd "$harness"
 # The peers' command lines exactly as the harness documents them; those not
 # installed are left out.
@@ -86,8 +105,11 @@ as_user() { [ "$1" = cvlc ] && [ "$(id -u)" = 0 ] && echo "--as-user nobody" || 
 
 ./ttfa.sh -n ${KES_BENCH_TTFA_RUNS:-5} -s mp3 --label kestrune --json "$results/ttfa.mp3.kestrune.json" -- "${kestrune[@]}"
 ./cost.sh -d 60 -n "$runs" -s mp3 --label kestrune-shown --json "$results/cost.mp3.kestrune-shown.json" -- "${kestrune[@]}"
-rm -f "$data/show.txt"
+hide_to_tray &
+hider_pid=$!
 ./cost.sh -d 60 -n "$runs" -s mp3 --label kestrune-tray --json "$results/cost.mp3.kestrune-tray.json" -- "${kestrune[@]}"
+kill "$hider_pid"
+hider_pid=""
 ./cost.sh -d 15 -n "$runs" -s mp3 --label empty-qt-window --json "$results/cost.mp3.empty-qt-window.json" -- "${empty[@]}"
 for label in mpv gst-play cvlc; do
   set -- $(peer $label)
