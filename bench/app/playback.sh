@@ -110,7 +110,9 @@ hider_pid=$!
 ./cost.sh -d 60 -n "$runs" -s mp3 --label kestrune-tray --json "$results/cost.mp3.kestrune-tray.json" -- "${kestrune[@]}"
 kill "$hider_pid"
 hider_pid=""
-./cost.sh -d 15 -n "$runs" -s mp3 --label empty-qt-window --json "$results/cost.mp3.empty-qt-window.json" -- "${empty[@]}"
+# The empty window plays nothing, so the harness counts its runs as failed;
+# only their peak memory is read.
+./cost.sh -d 15 -n "$runs" -s mp3 --label empty-qt-window --json "$results/cost.mp3.empty-qt-window.json" -- "${empty[@]}" || true
 for label in mpv gst-play cvlc; do
   set -- $(peer $label)
   command -v "$1" >/dev/null || continue
@@ -118,3 +120,4 @@ for label in mpv gst-play cvlc; do
   ./cost.sh -d 60 -n "$runs" -s mp3 --label $label $(as_user $label) --json "$results/cost.mp3.$label.json" -- "$@"
 done
 python3 lib/table.py "$results" || true
+python3 "$src/bench/app/ratios.py" "$results"
