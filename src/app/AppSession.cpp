@@ -143,6 +143,9 @@ void AppSession::startUpBlock()
     } else {
         Q_EMIT goToNodeRequested(startNode);
     }
+    // The start node may have given the window a page title; the start action
+    // below gives it the station's name.
+    Q_EMIT windowTitleChanged(QStringLiteral("Kestrune"));
     if (m_settings.boolValue(SettingKey::OpenPlay))
         runStartAction(m_settings.intValue(SettingKey::Start));
 }

@@ -108,6 +108,7 @@ public:
 Q_SIGNALS:
     // The window should select and expand the first node with this text.
     void goToNodeRequested(const QString &text);
+    void windowTitleChanged(const QString &title);
     // The status panel's small label.
     void statusTextChanged(const QString &text);
     // Program end requested (after the exit command or the session's end).

@@ -206,6 +206,7 @@ void MainWindow::bindPlayback()
                     m_top->spectrum->stop();
             });
     connect(&playback, &PlaybackController::windowTitleChanged, this, &QWidget::setWindowTitle);
+    connect(&m_session, &AppSession::windowTitleChanged, this, &QWidget::setWindowTitle);
     connect(&playback, &PlaybackController::statusHintChanged, this, [this](const QString &hint) {
         m_top->statusLine->setToolTip(hint);
         m_statusLabel->setText(hint);
@@ -713,7 +714,6 @@ void MainWindow::showEvent(QShowEvent *event)
     if (m_firstShowPending) {
         m_firstShowPending = false;
         m_session.startUpBlock();
-        setWindowTitle(QStringLiteral("Kestrune"));
     }
 }
 

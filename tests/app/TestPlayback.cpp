@@ -317,6 +317,33 @@ private Q_SLOTS:
         QCOMPARE(top->muteButton->toolTip(), QString("静音"));
     }
 
+    // With the start option on, the last station plays at the first show and
+    // names the window.
+    void resumesTheLastStationAtStart()
+    {
+        m_window.reset();
+        m_session.reset();
+        {
+            Settings settings;
+            settings.load();
+            settings.setValue(SettingKey::OpenPlay, true);
+            settings.setValue(SettingKey::Start, 0);
+            QVERIFY(settings.save());
+        }
+        QFile state(Paths::kesFile("ll.dat"));
+        QVERIFY(state.open(QIODevice::WriteOnly));
+        state.write("[ll]\r\nlastnumber=测试电台\r\n");
+        state.close();
+
+        openWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(m_session->player().isPlaying(), 10000);
+        QCOMPARE(m_window->windowTitle(), QString("测试电台"));
+        QCOMPARE(m_session->stations().text(Field::Name), QString("测试电台"));
+        m_session->playback().statusTick();
+        QVERIFY2(m_window->topStrip()->statusLine->text().endsWith("  测试电台"),
+                 qPrintable(m_window->topStrip()->statusLine->text()));
+    }
+
     void recordingWritesAnMp3NamedAfterTheStation()
     {
         doubleClickRow(0);
