@@ -37,14 +37,14 @@ peer() { # label stream
   esac
 }
 for s in mp3 aac hls; do
-  ./ttfa.sh -n 5 -s $s --label kesplay --json "$results/ttfa-kesplay-$s.json" -- "$kesplay"
-  ./cost.sh -d 60 -n "$runs" -s $s --label kesplay --json "$results/cost-kesplay-$s.json" -- "$kesplay"
+  ./ttfa.sh -n 5 -s $s --label kesplay --json "$results/ttfa.$s.kesplay.json" -- "$kesplay"
+  ./cost.sh -d 60 -n "$runs" -s $s --label kesplay --json "$results/cost.$s.kesplay.json" -- "$kesplay"
   for label in mpv gst-play cvlc ffplay; do
     set -- $(peer $label)
     command -v "$1" >/dev/null || continue
     as=""; [ $label = cvlc ] && [ "$(id -u)" = 0 ] && as="--as-user nobody"
-    ./ttfa.sh -n 5 -s $s --label $label $as --json "$results/ttfa-$label-$s.json" -- "$@"
-    ./cost.sh -d 60 -n "$runs" -s $s --label $label $as --json "$results/cost-$label-$s.json" -- "$@"
+    ./ttfa.sh -n 5 -s $s --label $label $as --json "$results/ttfa.$s.$label.json" -- "$@"
+    ./cost.sh -d 60 -n "$runs" -s $s --label $label $as --json "$results/cost.$s.$label.json" -- "$@"
   done
 done
 python3 lib/table.py "$results" || true
