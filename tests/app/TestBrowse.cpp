@@ -2,7 +2,7 @@
 // row sets, the search box in both modes, the window's and the grid's keys, the
 // tray and grid menus, the compact layout and the local-province view.
 
-#include "support/RecordingPrompter.h"
+#include "support/WindowFixture.h"
 #include "app/AppSession.h"
 #include "app/GridMenu.h"
 #include "app/MainWindow.h"
@@ -18,7 +18,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -72,30 +71,11 @@ std::vector<Station> searchStations()
 class TestBrowse : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<RecordingPrompter> m_prompter;
-    std::unique_ptr<AppSession> m_session;
-    std::unique_ptr<MainWindow> m_window;
+    WindowFixture m_app;
 
-    StationTable &stations() { return m_session->stations(); }
-    QLineEdit *box() { return m_window->searchBar()->box(); }
+    StationTable &stations() { return m_app.session->stations(); }
+    QLineEdit *box() { return m_app.window->searchBar()->box(); }
 
-    QModelIndex node(const QString &parent, const QString &text)
-    {
-        const QModelIndex p = parent.isEmpty() ? QModelIndex() : m_session->tree().findFirst(parent);
-        for (int row = 0; row < m_session->tree().rowCount(p); ++row) {
-            const QModelIndex child = m_session->tree().index(row, 0, p);
-            if (child.data().toString() == text)
-                return child;
-        }
-        return {};
-    }
-    void clickNode(const QModelIndex &index)
-    {
-        QTreeView *tree = m_window->categoryTree();
-        tree->scrollTo(index);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(index).center());
-    }
     QStringList viewNames()
     {
         QStringList names;
@@ -108,7 +88,7 @@ class TestBrowse : public QObject {
     // shortcut is triggered through its action).
     void pressAltM()
     {
-        for (QAction *action : m_window->actions()) {
+        for (QAction *action : m_app.window->actions()) {
             if (action->shortcut() == QKeySequence(Qt::ALT | Qt::Key_M))
                 return action->trigger();
         }
@@ -140,23 +120,15 @@ class TestBrowse : public QObject {
 private Q_SLOTS:
     void init()
     {
-        qputenv("KESTRUNE_DATA_DIR", (m_dir.path() + "/data").toLocal8Bit());
+        m_app.prepare();
         UserDataSeeder::seedMissing();
         NetworkState::force(NetworkState::Forced::Online);
-        m_prompter = std::make_unique<RecordingPrompter>();
-        m_session = std::make_unique<AppSession>();
-        m_session->create();
-        m_window = std::make_unique<MainWindow>(*m_session);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(m_app.open());
     }
     void cleanup()
     {
-        m_window.reset();
-        m_session.reset();
-        m_prompter.reset();
+        m_app.reset();
         NetworkState::force(NetworkState::Forced::No);
-        QDir(m_dir.path() + "/data").removeRecursively();
     }
 
     // ---- category tree ------------------------------------------------------
@@ -203,10 +175,10 @@ private Q_SLOTS:
         QFETCH(int, field);
         QFETCH(QString, value);
         QFETCH(int, television);
-        const QModelIndex index = node(parent, text);
+        const QModelIndex index = m_app.node(parent, text);
         QVERIFY(index.isValid());
-        clickNode(index);
-        QCOMPARE(m_window->categoryTree()->currentIndex(), index);
+        m_app.clickNode(index);
+        QCOMPARE(m_app.window->categoryTree()->currentIndex(), index);
         QCOMPARE(stations().filter(), filter);
         QVERIFY(stations().isFiltered());
         // The view is exactly the rows the rule describes.
@@ -220,31 +192,31 @@ private Q_SLOTS:
             ++expected;
         }
         QCOMPARE(stations().count(), expected);
-        QCOMPARE(m_window->stationGrid()->model()->rowCount(), expected);
+        QCOMPARE(m_app.window->stationGrid()->model()->rowCount(), expected);
     }
 
     void pg18DownloadOnlyForAnEmptyView()
     {
         int downloads = 0;
-        m_window->commands().pg18Download = [&] { ++downloads; };
+        m_app.window->commands().pg18Download = [&] { ++downloads; };
         useSearchStations();
-        clickNode(m_session->tree().findFirst("PG18+"));
+        m_app.clickNode(m_app.session->tree().findFirst("PG18+"));
         QCOMPARE(stations().filter(), QString("电台类别 =  'PG18+'"));
         QCOMPARE(downloads, 1);
         Station adult;
         adult.setText(Field::Name, QStringLiteral("Late Night"));
         adult.setText(Field::Category, QStringLiteral("PG18+"));
         stations().appendRows({adult});
-        clickNode(node("流派", "新闻"));
-        clickNode(m_session->tree().findFirst("PG18+"));
+        m_app.clickNode(m_app.node("流派", "新闻"));
+        m_app.clickNode(m_app.session->tree().findFirst("PG18+"));
         QCOMPARE(stations().count(), 1);
         QCOMPARE(downloads, 1);
     }
 
     void rightPressSelectsTheNode()
     {
-        QTreeView *tree = m_window->categoryTree();
-        const QModelIndex index = m_session->tree().findFirst("外媒中文台");
+        QTreeView *tree = m_app.window->categoryTree();
+        const QModelIndex index = m_app.session->tree().findFirst("外媒中文台");
         QTest::mousePress(tree->viewport(), Qt::RightButton, {}, tree->visualRect(index).center());
         QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, tree->visualRect(index).center());
         QCOMPARE(tree->currentIndex(), index);
@@ -253,7 +225,7 @@ private Q_SLOTS:
 
     void favouritesButtonAndItsShortcutMenu()
     {
-        QToolButton *button = m_window->favouritesButton();
+        QToolButton *button = m_app.window->favouritesButton();
         QCOMPARE(button->toolTip(), QString("切换至收藏夹 Ctrl + T"));
         QStringList captions;
         for (QAction *action : button->menu()->actions())
@@ -261,46 +233,46 @@ private Q_SLOTS:
         QCOMPARE(captions, (QStringList{"所有电台", "本地媒体", "今日收听", "报刊杂志", "外语学习", "", "外媒中文台",
                                         "用户自定义", "电影轮播", "国内电台", "电台任务"}));
         button->menu()->actions().at(9)->trigger();
-        QCOMPARE(m_window->categoryTree()->currentIndex().data().toString(), QString("国内电台"));
+        QCOMPARE(m_app.window->categoryTree()->currentIndex().data().toString(), QString("国内电台"));
         button->click();
-        QCOMPARE(m_window->categoryTree()->currentIndex().data().toString(), QString("收藏夹"));
+        QCOMPARE(m_app.window->categoryTree()->currentIndex().data().toString(), QString("收藏夹"));
         // The blind box shows while its command is connected.
-        QVERIFY(m_window->blindBoxButton()->isVisibleTo(m_window.get()));
-        m_window->commands().blindBox = nullptr;
-        m_window->hide();
-        m_window->show();
-        QVERIFY(!m_window->blindBoxButton()->isVisibleTo(m_window.get()));
+        QVERIFY(m_app.window->blindBoxButton()->isVisibleTo(m_app.window.get()));
+        m_app.window->commands().blindBox = nullptr;
+        m_app.window->hide();
+        m_app.window->show();
+        QVERIFY(!m_app.window->blindBoxButton()->isVisibleTo(m_app.window.get()));
     }
 
     void aGroupUnderFavouritesShowsItsRows()
     {
-        QModelIndex group = m_session->tree().addGroup(QStringLiteral("晨间"));
+        QModelIndex group = m_app.session->tree().addGroup(QStringLiteral("晨间"));
         QVERIFY(group.isValid());
         std::vector<Station> rows = stations().rows();
         rows[3].setText(Field::Group, QStringLiteral("晨间"));
         rows[7].setText(Field::Group, QStringLiteral("晨间"));
         rows[9].setText(Field::Favourite, QStringLiteral("★"));
         stations().setRows(rows);
-        clickNode(group);
+        m_app.clickNode(group);
         QCOMPARE(stations().filter(), QString("电台分组 =  '晨间'"));
         QCOMPARE(stations().count(), 2);
         // The favourites node: starred rows plus every grouped row.
-        clickNode(m_session->tree().findFirst("收藏夹"));
+        m_app.clickNode(m_app.session->tree().findFirst("收藏夹"));
         QCOMPARE(stations().count(), 3);
     }
 
     void stationTasksDisableSearchingAndPlaying()
     {
         QList<bool> playbackEnabled;
-        m_window->commands().setPlaybackControlsEnabled = [&](bool on) { playbackEnabled.append(on); };
-        clickNode(m_session->tree().findFirst("电台任务"));
+        m_app.window->commands().setPlaybackControlsEnabled = [&](bool on) { playbackEnabled.append(on); };
+        m_app.clickNode(m_app.session->tree().findFirst("电台任务"));
         QCOMPARE(stations().filter(), QString("计划类型 <> ''"));
         QVERIFY(!box()->isEnabled());
-        QVERIFY(!m_window->favouritesButton()->isEnabled());
+        QVERIFY(!m_app.window->favouritesButton()->isEnabled());
         QCOMPARE(playbackEnabled.value(0), false);
-        clickNode(node("流派", "新闻"));
+        m_app.clickNode(m_app.node("流派", "新闻"));
         QVERIFY(box()->isEnabled());
-        QVERIFY(m_window->favouritesButton()->isEnabled());
+        QVERIFY(m_app.window->favouritesButton()->isEnabled());
         QCOMPARE(playbackEnabled.value(1), true);
     }
 
@@ -333,18 +305,18 @@ private Q_SLOTS:
         central.setText(Field::Name, QStringLiteral("中央台一套"));
         central.setText(Field::Custom2, QStringLiteral("中央台"));
         stations().appendRows({central});
-        clickNode(node("流派", "新闻"));
+        m_app.clickNode(m_app.node("流派", "新闻"));
         const int before = stations().count();
         NetworkState::force(online ? NetworkState::Forced::Online : NetworkState::Forced::Offline);
-        m_session->settings().setValue(SettingKey::Ipc, province);
-        m_prompter->answers.enqueue(Prompter::Answer(answer));
-        clickNode(m_session->tree().findFirst("本地媒体"));
+        m_app.session->settings().setValue(SettingKey::Ipc, province);
+        m_app.prompter->answers.enqueue(Prompter::Answer(answer));
+        m_app.clickNode(m_app.session->tree().findFirst("本地媒体"));
         QCOMPARE(stations().filter(), filter);
-        QCOMPARE(m_prompter->texts().value(0), message);
+        QCOMPARE(m_app.prompter->texts().value(0), message);
         if (!online)
             QCOMPARE(stations().count(), before); // the grid stays as it was
         if (filter.startsWith("电台名称")) {
-            QCOMPARE(m_window->categoryTree()->currentIndex().data().toString(), QString("所有电台"));
+            QCOMPARE(m_app.window->categoryTree()->currentIndex().data().toString(), QString("所有电台"));
             QVERIFY(stations().count() > 0);
             for (int row = 0; row < stations().count(); ++row)
                 QVERIFY(stations().viewRow(row).text(Field::Name).startsWith("中央台"));
@@ -356,19 +328,19 @@ private Q_SLOTS:
     void interestSuggestionsDifferAndNeedTwoStations()
     {
         useSearchStations();
-        m_session->rememberStation("新闻", "英国");
+        m_app.session->rememberStation("新闻", "英国");
         for (int round = 0; round < 20; ++round) {
-            const QStringList picked = m_session->interestSuggestions();
+            const QStringList picked = m_app.session->interestSuggestions();
             QCOMPARE(picked.size(), 2);
             QVERIFY(picked.at(0) != picked.at(1));
             for (const QString &name : picked)
                 QVERIFY(QStringList({"BBC World Service", "Radio BBC", "bbc news tv"}).contains(name));
         }
         // One station of that category and country: the items keep their captions.
-        m_session->rememberStation("交通台", "中国");
-        QVERIFY(m_session->interestSuggestions().isEmpty());
+        m_app.session->rememberStation("交通台", "中国");
+        QVERIFY(m_app.session->interestSuggestions().isEmpty());
         // More categories: the remembered category's stations.
-        m_session->showRememberedCategory();
+        m_app.session->showRememberedCategory();
         QCOMPARE(stations().filter(), QString("电台类别='交通台'"));
         QCOMPARE(viewNames(), QStringList{"北京交通广播"});
     }
@@ -411,8 +383,8 @@ private Q_SLOTS:
         QFETCH(QString, filter);
         QFETCH(QStringList, names);
         useSearchStations();
-        clickNode(node("流派", "新闻"));
-        SearchBar *bar = m_window->searchBar();
+        m_app.clickNode(m_app.node("流派", "新闻"));
+        SearchBar *bar = m_app.window->searchBar();
         if (fuzzy) {
             bar->modeButton()->click();
             QCOMPARE(bar->pages()->currentIndex(), 1);
@@ -427,12 +399,12 @@ private Q_SLOTS:
         typeInBox(text);
         QCOMPARE(box()->text(), text);
         // Typing went to "所有电台" first, without losing the text.
-        QCOMPARE(m_window->categoryTree()->currentIndex().data().toString(), QString("所有电台"));
+        QCOMPARE(m_app.window->categoryTree()->currentIndex().data().toString(), QString("所有电台"));
         QCOMPARE(stations().filter(), filter);
         QCOMPARE(viewNames(), names);
         QCOMPARE(boxColour(), names.isEmpty() ? QColor(255, 235, 205) : QColor(Qt::white));
         QVERIFY(bar->tvOnlyButton()->isVisible());
-        QVERIFY(m_prompter->messages.isEmpty());
+        QVERIFY(m_app.prompter->messages.isEmpty());
     }
 
     void apostropheLeavesTheViewWithoutAMessage()
@@ -444,7 +416,7 @@ private Q_SLOTS:
         QCOMPARE(box()->text(), QString("bb'c"));
         QCOMPARE(viewNames(), before);
         QCOMPARE(boxColour(), QColor(Qt::white));
-        QVERIFY(m_prompter->messages.isEmpty());
+        QVERIFY(m_app.prompter->messages.isEmpty());
     }
 
     void clearingAndDoubleClickShowEveryRow()
@@ -456,37 +428,37 @@ private Q_SLOTS:
         QCOMPARE(box()->text(), QString());
         QCOMPARE(stations().count(), int(std::size(SearchRows)));
         QCOMPARE(boxColour(), QColor(Qt::white));
-        QVERIFY(!m_window->searchBar()->tvOnlyButton()->isVisible());
+        QVERIFY(!m_app.window->searchBar()->tvOnlyButton()->isVisible());
     }
 
     void tvOnlyButtonAndModeToggle()
     {
         useSearchStations();
         typeInBox("bb");
-        m_window->searchBar()->tvOnlyButton()->trigger();
+        m_app.window->searchBar()->tvOnlyButton()->trigger();
         QCOMPARE(stations().filter(), QString("视频类型='电视台'and 电台名称='bb*'"));
         QCOMPARE(viewNames(), QStringList{"bbc news tv"});
         // Alt+M toggles the mode; the filter waits for the next change.
         pressAltM();
-        QCOMPARE(m_window->search().mode(), SearchController::Mode::Fuzzy);
+        QCOMPARE(m_app.window->search().mode(), SearchController::Mode::Fuzzy);
         QCOMPARE(stations().filter(), QString("视频类型='电视台'and 电台名称='bb*'"));
         // A genre change sets the fuzzy filter at once.
-        m_window->searchBar()->genreList()->setCurrentText("综合");
+        m_app.window->searchBar()->genreList()->setCurrentText("综合");
         QCOMPARE(viewNames(), QStringList{"BBC Radio 1"});
         // "仅限" clears the text: every row shows.
-        m_window->searchBar()->countryOnly()->click();
+        m_app.window->searchBar()->countryOnly()->click();
         QCOMPARE(box()->text(), QString());
         QCOMPARE(stations().count(), int(std::size(SearchRows)));
         pressAltM();
-        QCOMPARE(m_window->searchBar()->pages()->currentIndex(), 0);
-        QCOMPARE(m_window->searchBar()->modeButton()->toolTip(), QString("当前模式: 标准查询 (ALT + M)"));
+        QCOMPARE(m_app.window->searchBar()->pages()->currentIndex(), 0);
+        QCOMPARE(m_app.window->searchBar()->modeButton()->toolTip(), QString("当前模式: 标准查询 (ALT + M)"));
     }
 
     void aNodeClickClearsTheSearch()
     {
         useSearchStations();
         typeInBox("bb");
-        clickNode(node("流派", "新闻"));
+        m_app.clickNode(m_app.node("流派", "新闻"));
         QCOMPARE(box()->text(), QString());
         QCOMPARE(stations().filter(), QString("电台类别 =  '新闻'"));
     }
@@ -497,9 +469,9 @@ private Q_SLOTS:
     {
         QList<int> presets;
         int toggles = 0;
-        m_window->commands().playPreset = [&](int slot) { presets.append(slot); };
-        m_window->commands().playStop = [&] { ++toggles; };
-        StationGrid *grid = m_window->stationGrid();
+        m_app.window->commands().playPreset = [&](int slot) { presets.append(slot); };
+        m_app.window->commands().playStop = [&] { ++toggles; };
+        StationGrid *grid = m_app.window->stationGrid();
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_3);
         QTest::keyClick(grid, Qt::Key_8);
@@ -510,9 +482,9 @@ private Q_SLOTS:
         // In the search box digits only type; in the tree space does nothing.
         typeInBox("3 ");
         QCOMPARE(box()->text(), QString("3 "));
-        m_window->categoryTree()->setFocus();
-        QTest::keyClick(m_window->categoryTree(), Qt::Key_Space);
-        QTest::keyClick(m_window->categoryTree(), Qt::Key_1);
+        m_app.window->categoryTree()->setFocus();
+        QTest::keyClick(m_app.window->categoryTree(), Qt::Key_Space);
+        QTest::keyClick(m_app.window->categoryTree(), Qt::Key_1);
         QCOMPARE(presets, (QList<int>{2, 7}));
         QCOMPARE(toggles, 1);
     }
@@ -520,17 +492,17 @@ private Q_SLOTS:
     void gridKeys()
     {
         int plays = 0;
-        m_window->commands().playSelected = [&] { ++plays; };
-        StationGrid *grid = m_window->stationGrid();
+        m_app.window->commands().playSelected = [&] { ++plays; };
+        StationGrid *grid = m_app.window->stationGrid();
         grid->setFocus();
         const int rows = stations().rowCount();
         QTest::keyClick(grid, Qt::Key_Return);
         QCOMPARE(plays, 1);
         QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(stations().rowCount(), rows);
-        QVERIFY(!m_session->settings().boolValue(SettingKey::TvSee));
+        QVERIFY(!m_app.session->settings().boolValue(SettingKey::TvSee));
         QTest::keyClick(grid, Qt::Key_Down, Qt::ShiftModifier);
-        QVERIFY(m_session->settings().boolValue(SettingKey::TvSee));
+        QVERIFY(m_app.session->settings().boolValue(SettingKey::TvSee));
     }
 
     // ---- menus ----------------------------------------------------------------
@@ -539,23 +511,23 @@ private Q_SLOTS:
     {
         QStringList captions(8);
         int loads = 0;
-        WindowCommands &commands = m_window->commands();
+        WindowCommands &commands = m_app.window->commands();
         commands.presetCaptions = [&] { ++loads; return captions; };
         commands.storePreset = [&](int slot) { captions[slot] = stations().text(Field::Name); };
         commands.playPreset = [](int) {};
         commands.previousStation = [] {};
         commands.nextStation = [] {};
         commands.hotkeyText = [](int value) { return value ? QString("Ctrl+%1").arg(QChar(value & 0xFF)) : QString(); };
-        m_session->settings().setValue(SettingKey::Hotkey5, 0x4000 + 'P');
+        m_app.session->settings().setValue(SettingKey::Hotkey5, 0x4000 + 'P');
 
         stations().setRecNo(3);
         const QString third = stations().text(Field::Name);
-        GridMenu *grid = m_window->gridMenu();
+        GridMenu *grid = m_app.window->gridMenu();
         grid->prepare();
         QVERIFY(grid->presetsItem()->isVisible());
         grid->presetsItem()->menu()->actions().at(4)->trigger();
 
-        TrayMenu *tray = m_window->trayMenu();
+        TrayMenu *tray = m_app.window->trayMenu();
         tray->prepare();
         QCOMPARE(tray->presetsMenu()->actions().at(4)->text(), third);
         QCOMPARE(tray->presetsMenu()->actions().at(0)->text(), QString());
@@ -577,27 +549,27 @@ private Q_SLOTS:
 
     void trayPressGoesToAllStations()
     {
-        clickNode(node("流派", "新闻"));
-        m_window->trayPressed(Qt::RightButton);
-        QCOMPARE(m_window->categoryTree()->currentIndex().data().toString(), QString("所有电台"));
+        m_app.clickNode(m_app.node("流派", "新闻"));
+        m_app.window->trayPressed(Qt::RightButton);
+        QCOMPARE(m_app.window->categoryTree()->currentIndex().data().toString(), QString("所有电台"));
         QCOMPARE(stations().count(), stations().rowCount());
     }
 
     void trayLeftClickLeavesTheTvPage()
     {
         int blanks = 0;
-        WindowCommands &commands = m_window->commands();
+        WindowCommands &commands = m_app.window->commands();
         commands.blankTvPage = [&] { ++blanks; };
         commands.playPreset = [](int) {};
         commands.presetCaptions = [] { return QStringList(8); };
-        TrayMenu *tray = m_window->trayMenu();
-        m_window->mainPages()->setCurrentIndex(4);
+        TrayMenu *tray = m_app.window->trayMenu();
+        m_app.window->mainPages()->setCurrentIndex(4);
         QVERIFY(!tray->presetsMenu()->menuAction()->isVisible());
-        m_window->trayPressed(Qt::LeftButton);
-        QCOMPARE(m_window->mainPages()->currentIndex(), 0);
+        m_app.window->trayPressed(Qt::LeftButton);
+        QCOMPARE(m_app.window->mainPages()->currentIndex(), 0);
         QCOMPARE(blanks, 1);
         QVERIFY(tray->presetsMenu()->menuAction()->isVisible());
-        QVERIFY(m_window->isVisible());
+        QVERIFY(m_app.window->isVisible());
     }
 
     void gridMenuOpeningRules_data()
@@ -620,11 +592,11 @@ private Q_SLOTS:
         rows[0].setText(Field::Custom2, region);
         stations().setRows(rows);
         bool playing = false;
-        m_window->commands().diagnose = [] {};
-        m_window->commands().playStop = [] {};
-        m_window->commands().isPlaying = [&] { return playing; };
-        m_window->commands().lastSelectedCategory = [] { return QString("新闻"); };
-        GridMenu *menu = m_window->gridMenu();
+        m_app.window->commands().diagnose = [] {};
+        m_app.window->commands().playStop = [] {};
+        m_app.window->commands().isPlaying = [&] { return playing; };
+        m_app.window->commands().lastSelectedCategory = [] { return QString("新闻"); };
+        GridMenu *menu = m_app.window->gridMenu();
         menu->prepare();
         QCOMPARE(menu->diagnoseItem()->isEnabled(), diagnose);
         QCOMPARE(menu->startupCategoryItem()->text(), QString("下次启动后自动定位到 [新闻] 类电台"));
@@ -645,9 +617,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, category);
         QFETCH(int, choice);
-        m_window->commands().lastSelectedCategory = [&] { return category; };
-        m_window->gridMenu()->startupCategoryItem()->trigger();
-        QCOMPARE(m_session->settings().intValue(SettingKey::Select), choice);
+        m_app.window->commands().lastSelectedCategory = [&] { return category; };
+        m_app.window->gridMenu()->startupCategoryItem()->trigger();
+        QCOMPARE(m_app.session->settings().intValue(SettingKey::Select), choice);
         Settings reread;
         reread.load();
         QCOMPARE(reread.intValue(SettingKey::Select), choice);
@@ -657,30 +629,30 @@ private Q_SLOTS:
 
     void compactLayoutFollowsTheTopmostFlag()
     {
-        QToolButton *button = m_window->compactButton();
+        QToolButton *button = m_app.window->compactButton();
         QCOMPARE(button->text(), QString("▲"));
         button->click();
-        QCOMPARE(m_window->size(), QSize(720, 75));
-        QVERIFY(m_window->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(m_app.window->size(), QSize(720, 75));
+        QVERIFY(m_app.window->windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(button->text(), QString("▼"));
         QEvent enter(QEvent::Enter);
         QApplication::sendEvent(button, &enter);
         QCOMPARE(button->toolTip(), QString("切换到完整模式"));
         button->click();
-        QCOMPARE(m_window->size(), QSize(720, 503));
-        QVERIFY(!(m_window->windowFlags() & Qt::WindowStaysOnTopHint));
+        QCOMPARE(m_app.window->size(), QSize(720, 503));
+        QVERIFY(!(m_app.window->windowFlags() & Qt::WindowStaysOnTopHint));
         QCOMPARE(button->text(), QString("▲"));
         QApplication::sendEvent(button, &enter);
         QCOMPARE(button->toolTip(), QString("切换到简洁模式"));
 
         // Already on top (the stay-on-top button): the first click only leaves it.
-        m_window->setOnTop(true);
+        m_app.window->setOnTop(true);
         button->click();
-        QCOMPARE(m_window->size(), QSize(720, 503));
-        QVERIFY(!m_window->isOnTop());
+        QCOMPARE(m_app.window->size(), QSize(720, 503));
+        QVERIFY(!m_app.window->isOnTop());
         button->click();
-        QCOMPARE(m_window->size(), QSize(720, 75));
-        QVERIFY(m_window->isOnTop());
+        QCOMPARE(m_app.window->size(), QSize(720, 75));
+        QVERIFY(m_app.window->isOnTop());
     }
 };
 

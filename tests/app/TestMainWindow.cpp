@@ -1,7 +1,7 @@
 // The main window on the real widgets: layout, tree clicks filtering the grid,
 // the grid's highlight and wheel rules, closing to the tray.
 
-#include "support/RecordingPrompter.h"
+#include "support/WindowFixture.h"
 #include "app/AppSession.h"
 #include "app/MainWindow.h"
 #include "app/StationGrid.h"
@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QSystemTrayIcon>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <QWheelEvent>
@@ -20,62 +19,34 @@ using namespace kes;
 class TestMainWindow : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<RecordingPrompter> m_prompter;
-    std::unique_ptr<AppSession> m_session;
-    std::unique_ptr<MainWindow> m_window;
+    WindowFixture m_app;
 
-    void clickNode(const QModelIndex &index)
-    {
-        QTreeView *tree = m_window->categoryTree();
-        tree->scrollTo(index);
-        const QRect rect = tree->visualRect(index);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
-    }
-    QModelIndex node(const QString &parent, const QString &text)
-    {
-        const QModelIndex p = m_session->tree().findFirst(parent);
-        for (int row = 0; row < m_session->tree().rowCount(p); ++row) {
-            const QModelIndex child = m_session->tree().index(row, 0, p);
-            if (child.data().toString() == text)
-                return child;
-        }
-        return {};
-    }
 
 private Q_SLOTS:
     void init()
     {
-        qputenv("KESTRUNE_DATA_DIR", (m_dir.path() + "/data").toLocal8Bit());
+        m_app.prepare();
         UserDataSeeder::seedMissing();
-        m_prompter = std::make_unique<RecordingPrompter>();
-        m_session = std::make_unique<AppSession>();
-        m_session->create();
-        m_window = std::make_unique<MainWindow>(*m_session);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(m_app.open());
     }
     void cleanup()
     {
-        m_window.reset();
-        m_session.reset();
-        m_prompter.reset();
-        QDir(m_dir.path() + "/data").removeRecursively();
+        m_app.reset();
     }
 
     void frameHasTheFixedClientSizeAndStartTexts()
     {
-        QCOMPARE(m_window->centralWidget()->size(), QSize(720, 503));
-        QCOMPARE(m_window->statusLabel()->text(), QString("正在启动..."));
-        QCOMPARE(m_window->windowTitle(), QString("Kestrune"));
+        QCOMPARE(m_app.window->centralWidget()->size(), QSize(720, 503));
+        QCOMPARE(m_app.window->statusLabel()->text(), QString("正在启动..."));
+        QCOMPARE(m_app.window->windowTitle(), QString("Kestrune"));
         // First show went to the start node "所有电台": every row shows.
-        QCOMPARE(m_window->categoryTree()->currentIndex().data().toString(), QString("所有电台"));
-        QCOMPARE(m_session->stations().count(), m_session->stations().rowCount());
-        StationGrid *grid = m_window->stationGrid();
+        QCOMPARE(m_app.window->categoryTree()->currentIndex().data().toString(), QString("所有电台"));
+        QCOMPARE(m_app.session->stations().count(), m_app.session->stations().rowCount());
+        StationGrid *grid = m_app.window->stationGrid();
         QCOMPARE(grid->model()->columnCount(), 4);
         QCOMPARE(grid->columnWidth(0), 263);
         QCOMPARE(grid->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        QVERIFY(m_prompter->messages.isEmpty());
+        QVERIFY(m_app.prompter->messages.isEmpty());
     }
 
     void nodeClicksFilterTheGrid_data()
@@ -101,20 +72,20 @@ private Q_SLOTS:
         QFETCH(QString, filter);
         QFETCH(int, field);
         QFETCH(QString, value);
-        const QModelIndex index = node(parent, text);
+        const QModelIndex index = m_app.node(parent, text);
         QVERIFY(index.isValid());
-        clickNode(index);
-        QCOMPARE(m_session->stations().filter(), filter);
-        QVERIFY(m_session->stations().isFiltered());
-        QCOMPARE(m_window->stationGrid()->model()->rowCount(), m_session->stations().count());
-        for (int row = 0; row < m_session->stations().count(); ++row)
-            QCOMPARE(m_session->stations().viewRow(row).text(Field(field)), value);
+        m_app.clickNode(index);
+        QCOMPARE(m_app.session->stations().filter(), filter);
+        QVERIFY(m_app.session->stations().isFiltered());
+        QCOMPARE(m_app.window->stationGrid()->model()->rowCount(), m_app.session->stations().count());
+        for (int row = 0; row < m_app.session->stations().count(); ++row)
+            QCOMPARE(m_app.session->stations().viewRow(row).text(Field(field)), value);
     }
 
     void highlightIsTheTopRowAfterANodeChangeAndStaysWhenScrolling()
     {
-        clickNode(node("流派", "新闻"));
-        StationGrid *grid = m_window->stationGrid();
+        m_app.clickNode(m_app.node("流派", "新闻"));
+        StationGrid *grid = m_app.window->stationGrid();
         QTRY_COMPARE(grid->selectedRow(), 1);
         QWheelEvent wheel(QPointF(50, 50), grid->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -124,14 +95,14 @@ private Q_SLOTS:
         // A left click moves it to the clicked row.
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(3, 1)).center());
         QCOMPARE(grid->selectedRow(), 4);
-        QCOMPARE(m_session->stations().recNo(), 4);
+        QCOMPARE(m_app.session->stations().recNo(), 4);
     }
 
     void closeHidesToTheTray()
     {
-        m_window->close();
-        QVERIFY(!m_window->isVisible());
-        QVERIFY(m_window->trayIcon()->isVisible() || !QSystemTrayIcon::isSystemTrayAvailable());
+        m_app.window->close();
+        QVERIFY(!m_app.window->isVisible());
+        QVERIFY(m_app.window->trayIcon()->isVisible() || !QSystemTrayIcon::isSystemTrayAvailable());
     }
 };
 

@@ -4,7 +4,7 @@
 // the station and its song, and stopping from the taskbar ends the mute and
 // the recording.
 
-#include "support/RecordingPrompter.h"
+#include "support/WindowFixture.h"
 #include "support/TestPeers.h"
 #include "app/AppSession.h"
 #include "app/MainWindow.h"
@@ -23,11 +23,8 @@
 #include <QDBusVariant>
 #include <QFileInfo>
 #include <QLabel>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <QUrl>
 
 using namespace kes;
 
@@ -39,27 +36,13 @@ const QString Root = QString::fromLatin1(MediaControls::RootInterface);
 const QString PlayerIf = QString::fromLatin1(MediaControls::PlayerInterface);
 const QString Buttons = QString::fromLatin1(MediaControls::ButtonsInterface);
 
-Station station(const QString &name, const QString &address)
-{
-    Station s;
-    s.setText(Field::Name, name);
-    s.setText(Field::Country, "中国");
-    s.setText(Field::Category, "新闻");
-    s.setText(Field::Address, address);
-    s.setText(Field::StationKind, "普通电台");
-    return s;
-}
-
 } // namespace
 
 class TestMediaControlsWindow : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
     std::unique_ptr<QDBusConnection> m_shell;
-    std::unique_ptr<RecordingPrompter> m_prompter;
-    std::unique_ptr<AppSession> m_session;
-    std::unique_ptr<MainWindow> m_window;
+    WindowFixture m_app;
 
     QDBusMessage call(const QString &interface, const QString &method, const QVariantList &args = {})
     {
@@ -88,21 +71,6 @@ class TestMediaControlsWindow : public QObject {
         return qdbus_cast<QStringList>(metadata().value("xesam:artist"));
     }
 
-    void selectRow(int row)
-    {
-        StationGrid *grid = m_window->stationGrid();
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                          grid->visualRect(grid->model()->index(row, 0)).center());
-    }
-    void setSongTitle(const QString &title)
-    {
-        const QString url = QStringLiteral("http://127.0.0.1:%1/admin/metadata?mount=/tone.mp3&mode=updinfo&song=%2")
-                                .arg(TestPeers::value("ICECAST_PORT"),
-                                     QString::fromLatin1(QUrl::toPercentEncoding(title)));
-        QProcess curl;
-        curl.start("curl", {"-s", "-u", "admin:" + TestPeers::value("ICECAST_ADMIN_PASSWORD"), url});
-        QVERIFY(curl.waitForFinished(10000));
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -113,29 +81,16 @@ private Q_SLOTS:
     }
     void init()
     {
-        qputenv("KESTRUNE_DATA_DIR", (m_dir.path() + "/data").toLocal8Bit());
-        qputenv("PULSE_SERVER", TestPeers::value("PULSE_SERVER").toLocal8Bit());
-        QDir().mkpath(m_dir.path() + "/data/Kes");
+        m_app.prepare(true);
         const QString icecast = QStringLiteral("http://127.0.0.1:%1").arg(TestPeers::value("ICECAST_PORT"));
-        StationTable table;
-        table.setRows({station("测试电台", icecast + "/tone.mp3"), station("AAC电台", icecast + "/tone.aac")});
-        QVERIFY(table.saveAs(m_dir.path() + "/data/rd.cds"));
-
-        m_prompter = std::make_unique<RecordingPrompter>();
-        m_session = std::make_unique<AppSession>();
-        m_session->create();
-        m_window = std::make_unique<MainWindow>(*m_session);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        QVERIFY(m_window->mediaControls()->controls().isStarted());
+        QVERIFY(m_app.writeStations({WindowFixture::audioStation("测试电台", icecast + "/tone.mp3"),
+                                     WindowFixture::audioStation("AAC电台", icecast + "/tone.aac")}));
+        QVERIFY(m_app.open());
+        QVERIFY(m_app.window->mediaControls()->controls().isStarted());
     }
     void cleanup()
     {
-        m_session->player().stopStream(true);
-        m_window.reset();
-        m_session.reset();
-        m_prompter.reset();
-        QDir(m_dir.path() + "/data").removeRecursively();
+        m_app.reset();
     }
     void cleanupTestCase()
     {
@@ -145,13 +100,13 @@ private Q_SLOTS:
 
     void playPauseStartsAndStopsTheSelectedStation()
     {
-        TopStrip *top = m_window->topStrip();
-        setSongTitle("媒体控制之歌");
-        selectRow(0);
+        TopStrip *top = m_app.window->topStrip();
+        QVERIFY(WindowFixture::setIcecastTitle("媒体控制之歌"));
+        m_app.clickRow(0);
         QCOMPARE(property(PlayerIf, "PlaybackStatus").toString(), QString("Stopped"));
 
         QCOMPARE(call(PlayerIf, "PlayPause").type(), QDBusMessage::ReplyMessage);
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->player().isPlaying(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.session->player().isPlaying(), 10000);
         QTRY_COMPARE(property(PlayerIf, "PlaybackStatus").toString(), QString("Playing"));
         QCOMPARE(top->playButton->toolTip(), QString("停止,热键：空格\r静音键："));
         QCOMPARE(metadataArtist(), QStringList{"测试电台"});
@@ -161,50 +116,50 @@ private Q_SLOTS:
         // Play while playing changes nothing; next plays the next row.
         call(PlayerIf, "Play");
         QTest::qWait(50);
-        QVERIFY(m_session->player().isPlaying());
+        QVERIFY(m_app.session->player().isPlaying());
         QCOMPARE(call(PlayerIf, "Next").type(), QDBusMessage::ReplyMessage);
         QTRY_COMPARE_WITH_TIMEOUT(metadataArtist(), QStringList{"AAC电台"}, 5000);
         QCOMPARE(metadataTitle(), QString("AAC电台"));
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->player().isPlaying(), 10000);
-        QCOMPARE(m_window->windowTitle(), QString("AAC电台"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.session->player().isPlaying(), 10000);
+        QCOMPARE(m_app.window->windowTitle(), QString("AAC电台"));
 
         QCOMPARE(call(PlayerIf, "PlayPause").type(), QDBusMessage::ReplyMessage);
-        QTRY_VERIFY(!m_session->player().isPlaying());
+        QTRY_VERIFY(!m_app.session->player().isPlaying());
         QTRY_COMPARE(property(PlayerIf, "PlaybackStatus").toString(), QString("Stopped"));
         QCOMPARE(top->playButton->toolTip(), QString("播放,热键：空格\r静音键："));
-        QVERIFY(m_prompter->messages.isEmpty());
+        QVERIFY(m_app.prompter->messages.isEmpty());
 
         // Raise brings the window back from the tray.
-        m_window->close();
-        QVERIFY(!m_window->isVisible());
+        m_app.window->close();
+        QVERIFY(!m_app.window->isVisible());
         call(Root, "Raise");
-        QTRY_VERIFY(m_window->isVisible());
+        QTRY_VERIFY(m_app.window->isVisible());
     }
 
     void taskbarStopEndsTheMuteAndTheRecording()
     {
-        TopStrip *top = m_window->topStrip();
-        selectRow(0);
+        TopStrip *top = m_app.window->topStrip();
+        m_app.clickRow(0);
         call(PlayerIf, "PlayPause");
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->player().isPlaying(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.session->player().isPlaying(), 10000);
 
         call(Buttons, "ToggleMute");
         QTRY_COMPARE(property(Buttons, "Muted"), QVariant(true));
         QCOMPARE(top->muteButton->toolTip(), QString("取消静音"));
         call(Buttons, "Record");
-        QTRY_VERIFY(m_window->recorder()->isRecording());
+        QTRY_VERIFY(m_app.window->recorder()->isRecording());
         // Two seconds of sound into the file (a loaded machine may stall the stream a while).
-        const double start = m_session->player().snapshot().seconds;
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->player().snapshot().seconds > start + 2, 20000);
+        const double start = m_app.session->player().snapshot().seconds;
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.session->player().snapshot().seconds > start + 2, 20000);
 
         call(PlayerIf, "PlayPause");
-        QTRY_VERIFY(!m_session->player().isPlaying());
+        QTRY_VERIFY(!m_app.session->player().isPlaying());
         QTRY_COMPARE(property(Buttons, "Muted"), QVariant(false));
         QCOMPARE(top->muteButton->toolTip(), QString("静音"));
-        QVERIFY(!m_window->recorder()->isRecording());
+        QVERIFY(!m_app.window->recorder()->isRecording());
         QVERIFY(!top->recordingPicture->isVisible());
-        QVERIFY2(m_prompter->messages.isEmpty(), qPrintable(m_prompter->texts().join('\n')));
-        const QFileInfo file(m_window->recorder()->currentFile());
+        QVERIFY2(m_app.prompter->messages.isEmpty(), qPrintable(m_app.prompter->texts().join('\n')));
+        const QFileInfo file(m_app.window->recorder()->currentFile());
         QVERIFY2(file.fileName().startsWith("测试电台 - "), qPrintable(file.fileName()));
         QVERIFY2(file.size() > 10000, qPrintable(QString::number(file.size()))); // two seconds of 128 kbit/s
     }

@@ -4,7 +4,8 @@
 // at the sink, presets across a restart, recording, diagnose, the error box of
 // a dead station and the offline message.
 
-#include "support/RecordingPrompter.h"
+#include "support/SinkMonitor.h"
+#include "support/WindowFixture.h"
 #include "support/TestPeers.h"
 #include "app/AppSession.h"
 #include "app/MainWindow.h"
@@ -25,7 +26,6 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QMimeData>
@@ -36,119 +36,22 @@ using namespace kes;
 class TestPlayback : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<RecordingPrompter> m_prompter;
-    std::unique_ptr<AppSession> m_session;
-    std::unique_ptr<MainWindow> m_window;
-
-    static Station station(const QString &name, const QString &address)
-    {
-        Station s;
-        s.setText(Field::Name, name);
-        s.setText(Field::Country, "中国");
-        s.setText(Field::Category, "新闻");
-        s.setText(Field::Language, "华语");
-        s.setText(Field::Address, address);
-        s.setText(Field::StationKind, "普通电台");
-        return s;
-    }
-
-    void doubleClickRow(int row)
-    {
-        StationGrid *grid = m_window->stationGrid();
-        const QPoint at = grid->visualRect(grid->model()->index(row, 0)).center();
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-    }
-
-    void setTitle(const QString &title)
-    {
-        const QString url = QStringLiteral("http://127.0.0.1:%1/admin/metadata?mount=/tone.mp3&mode=updinfo&song=%2")
-                                .arg(TestPeers::value("ICECAST_PORT"),
-                                     QString::fromLatin1(QUrl::toPercentEncoding(title)));
-        QProcess curl;
-        curl.start("curl", {"-s", "-u", "admin:" + TestPeers::value("ICECAST_ADMIN_PASSWORD"), url});
-        QVERIFY(curl.waitForFinished(10000));
-    }
-
-    void openWindow()
-    {
-        m_session = std::make_unique<AppSession>();
-        m_session->create();
-        m_window = std::make_unique<MainWindow>(*m_session);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    }
+    WindowFixture m_app;
 
     void playRow(int row)
     {
-        doubleClickRow(row);
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->player().isPlaying(), 10000);
+        m_app.doubleClickRow(row);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.session->player().isPlaying(), 10000);
     }
-
-    // The sink's monitor, recorded while the test changes the sound. Each
-    // mark() ends a phase; a phase is judged on its last half second, well
-    // after the output's latency.
-    class SinkListener {
-    public:
-        explicit SinkListener(const QString &file) : m_file(file)
-        {
-            m_parec.setStandardOutputFile(file);
-            m_parec.start("parec", {"-d", TestPeers::value("PULSE_SINK") + ".monitor", "--format=s16le",
-                                    "--channels=1", "--rate=44100", "--latency-msec=20"});
-        }
-        ~SinkListener()
-        {
-            m_parec.terminate();
-            m_parec.waitForFinished(3000);
-        }
-        bool started() { return m_parec.waitForStarted(5000); }
-        qint64 samples() const { return QFileInfo(m_file).size() / 2; }
-        void mark() { m_marks.append(samples()); }
-
-        struct Level {
-            double peak = 0;
-            int crossingsPer100ms = 0;
-        };
-        QList<Level> phases() const
-        {
-            QFile file(m_file);
-            if (!file.open(QIODevice::ReadOnly))
-                return {};
-            const QByteArray bytes = file.readAll();
-            const auto *data = reinterpret_cast<const qint16 *>(bytes.constData());
-            QList<Level> result;
-            for (qint64 end : m_marks) {
-                const qint64 begin = end - 22050;
-                Level level;
-                int crossings = 0;
-                for (qint64 i = qMax<qint64>(begin, 1); i < end && i < bytes.size() / 2; ++i) {
-                    level.peak = qMax(level.peak, qAbs(data[i] / 32768.0));
-                    crossings += (data[i - 1] < 0) != (data[i] < 0);
-                }
-                level.crossingsPer100ms = crossings / 5;
-                result.append(level);
-            }
-            return result;
-        }
-
-    private:
-        QString m_file;
-        QProcess m_parec;
-        QList<qint64> m_marks;
-    };
 
 private Q_SLOTS:
     void init()
     {
-        qputenv("KESTRUNE_DATA_DIR", (m_dir.path() + "/data").toLocal8Bit());
-        qputenv("PULSE_SERVER", TestPeers::value("PULSE_SERVER").toLocal8Bit());
-        QDir().mkpath(m_dir.path() + "/data/Kes");
-        StationTable table;
-        table.setRows({station("测试电台", QStringLiteral("http://127.0.0.1:%1/tone.mp3").arg(TestPeers::value("ICECAST_PORT"))),
-                       station("坏电台", TestPeers::httpBase() + "/missing.mp3"),
-                       station("国标台", QStringLiteral("http://127.0.0.1:%1/gbk.mp3").arg(TestPeers::value("ICY_PORT")))});
-        QVERIFY(table.saveAs(m_dir.path() + "/data/rd.cds"));
+        m_app.prepare(true);
+        QVERIFY(m_app.writeStations(
+            {WindowFixture::audioStation("测试电台", QStringLiteral("http://127.0.0.1:%1/tone.mp3").arg(TestPeers::value("ICECAST_PORT"))),
+             WindowFixture::audioStation("坏电台", TestPeers::httpBase() + "/missing.mp3"),
+             WindowFixture::audioStation("国标台", QStringLiteral("http://127.0.0.1:%1/gbk.mp3").arg(TestPeers::value("ICY_PORT")))}));
         {
             // No greeting sound (it would mix into what the sink hears); the
             // mute and record hotkeys Ctrl+M and F7.
@@ -158,27 +61,21 @@ private Q_SLOTS:
             settings.setValue(SettingKey::Hotkey8, 0x76);
             QVERIFY(settings.save());
         }
-
-        m_prompter = std::make_unique<RecordingPrompter>();
-        openWindow();
+        QVERIFY(m_app.open());
     }
     void cleanup()
     {
-        m_session->player().stopStream(true);
-        m_window.reset();
-        m_session.reset();
-        m_prompter.reset();
+        m_app.reset();
         NetworkState::force(NetworkState::Forced::No);
-        QDir(m_dir.path() + "/data").removeRecursively();
     }
 
     void doubleClickPlaysWithHintsNameTitleAndMark()
     {
-        PlaybackController &playback = m_session->playback();
+        PlaybackController &playback = m_app.session->playback();
         QSignalSpy hints(&playback, &PlaybackController::statusHintChanged);
-        setTitle("第一首歌 - Artist");
-        doubleClickRow(0);
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->player().isPlaying(), 10000);
+        QVERIFY(WindowFixture::setIcecastTitle("第一首歌 - Artist"));
+        m_app.doubleClickRow(0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.session->player().isPlaying(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!hints.isEmpty() && hints.last().first().toString() == "测试电台", 15000);
         QCOMPARE(hints.first().first().toString(), QString("正在连接..."));
         bool sawBuffering = false;
@@ -186,14 +83,14 @@ private Q_SLOTS:
             sawBuffering |= hint.first().toString().startsWith("电台播放速率... ");
         QVERIFY(sawBuffering);
 
-        TopStrip *top = m_window->topStrip();
+        TopStrip *top = m_app.window->topStrip();
         QTRY_COMPARE_WITH_TIMEOUT(top->titleLine->text(), QString("第一首歌 - Artist"), 15000);
-        QCOMPARE(m_window->windowTitle(), QString("测试电台"));
+        QCOMPARE(m_app.window->windowTitle(), QString("测试电台"));
         QCOMPARE(top->statusPanel->currentIndex(), 1);
         QCOMPARE(top->playButton->toolTip(), QString("停止,热键：空格\r静音键：Ctrl+M"));
 
         // A new title arrives through the station's metadata.
-        setTitle("第二首歌");
+        QVERIFY(WindowFixture::setIcecastTitle("第二首歌"));
         QTRY_COMPARE_WITH_TIMEOUT(top->titleLine->text(), QString("第二首歌"), 15000);
 
         // The status refresh shows the state, the station and the elapsed time.
@@ -201,7 +98,7 @@ private Q_SLOTS:
         playback.statusTick();
         QCOMPARE(top->statusLine->text(), QString("正在播放:   测试电台"));
         QVERIFY(top->elapsedLabel->text() != "00:00:00");
-        QCOMPARE(m_window->trayIcon()->toolTip(), QString("Kestrune\r测试电台\r静音键: Ctrl+M | 录音键: F7"));
+        QCOMPARE(m_app.window->trayIcon()->toolTip(), QString("Kestrune\r测试电台\r静音键: Ctrl+M | 录音键: F7"));
 
         // Every play marks the row as listened today in the saved catalogue.
         StationTable saved;
@@ -211,17 +108,17 @@ private Q_SLOTS:
 
         // The play button stops it.
         QTest::mouseClick(top->playButton, Qt::LeftButton, {}, QPoint(10, 10));
-        QTRY_VERIFY(!m_session->player().isPlaying());
+        QTRY_VERIFY(!m_app.session->player().isPlaying());
         QCOMPARE(top->playButton->toolTip(), QString("播放,热键：空格\r静音键：Ctrl+M"));
     }
 
     // A station that sends its name and titles in GBK bytes reads correctly.
     void gbkStationNameAndTitle()
     {
-        PlaybackController &playback = m_session->playback();
+        PlaybackController &playback = m_app.session->playback();
         QSignalSpy hints(&playback, &PlaybackController::statusHintChanged);
         playRow(2);
-        QTRY_COMPARE_WITH_TIMEOUT(m_window->topStrip()->titleLine->text(), QString("测试歌曲 – 第一首"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.window->topStrip()->titleLine->text(), QString("测试歌曲 – 第一首"), 15000);
         QTRY_VERIFY(!hints.isEmpty() && hints.last().first().toString() == "中文电台");
     }
 
@@ -229,16 +126,18 @@ private Q_SLOTS:
     // muted, full level after unmuting, a higher pitch when faster.
     void volumeMuteAndSpeedChangeTheSound()
     {
-        SinkListener sink(m_dir.path() + "/monitor.raw");
-        QVERIFY(sink.started());
-        QTRY_VERIFY_WITH_TIMEOUT(sink.samples() > 8820, 10000);
+        SinkMonitor sink(m_app.dir.filePath("monitor.raw"));
+        QVERIFY(sink.waitUntilRecording());
         playRow(0);
-        TopStrip *top = m_window->topStrip();
+        TopStrip *top = m_app.window->topStrip();
+        QList<SinkMonitor::Level> levels;
         const auto phase = [&](const std::function<void()> &change) {
             if (change)
                 change();
             QTest::qWait(1200);
-            sink.mark();
+            // Judged on its last half second, well after the output's latency.
+            const qint64 end = sink.samples();
+            levels.append(sink.level(end - SinkMonitor::Rate / 2, end));
         };
         QCOMPARE(top->volumeBar->value(), 35);
         phase({});                                               // 35/40
@@ -250,7 +149,6 @@ private Q_SLOTS:
         phase([&] { top->fasterAction->trigger(); });            // 50715 Hz
         phase([&] { top->normalSpeedAction->trigger(); });       // 44100 Hz
 
-        const QList<SinkListener::Level> levels = sink.phases();
         QCOMPARE(levels.size(), 6);
         const double start = levels[0].peak;
         QVERIFY2(start > 0.05, qPrintable(QString::number(start)));
@@ -268,52 +166,51 @@ private Q_SLOTS:
     void presetSurvivesARestart()
     {
         playRow(0);
-        m_window->commands().storePreset(0);
-        m_prompter->answers.enqueue(Prompter::Answer::Ok); // "当前正在播放,是否强制退出？"
-        QVERIFY(m_session->exitCommand());
+        m_app.window->commands().storePreset(0);
+        m_app.prompter->answers.enqueue(Prompter::Answer::Ok); // "当前正在播放,是否强制退出？"
+        QVERIFY(m_app.session->exitCommand());
         QVERIFY(QFileInfo::exists(PresetSlots::defaultFile()));
-        m_window.reset();
-        m_session.reset();
+        m_app.close();
 
-        openWindow();
-        QCOMPARE(m_window->commands().presetCaptions().first(), QString("测试电台"));
-        QVERIFY(!m_session->player().isPlaying());
-        m_prompter->messages.clear();
-        m_window->stationGrid()->setFocus();
-        QTest::keyClick(m_window->stationGrid(), Qt::Key_1);
-        QVERIFY2(m_prompter->messages.isEmpty(), qPrintable(m_prompter->texts().join('|')));
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->player().isPlaying(), 10000);
-        QCOMPARE(m_window->windowTitle(), QString("测试电台"));
+        QVERIFY(m_app.open());
+        QCOMPARE(m_app.window->commands().presetCaptions().first(), QString("测试电台"));
+        QVERIFY(!m_app.session->player().isPlaying());
+        m_app.prompter->messages.clear();
+        m_app.window->stationGrid()->setFocus();
+        QTest::keyClick(m_app.window->stationGrid(), Qt::Key_1);
+        QVERIFY2(m_app.prompter->messages.isEmpty(), qPrintable(m_app.prompter->texts().join('|')));
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.session->player().isPlaying(), 10000);
+        QCOMPARE(m_app.window->windowTitle(), QString("测试电台"));
     }
 
     // Diagnose tells a station that played from one that did not.
     void diagnoseAfterAGoodAndABadStation()
     {
-        QAction *diagnose = m_window->gridMenu()->diagnoseItem();
+        QAction *diagnose = m_app.window->gridMenu()->diagnoseItem();
         playRow(0);
         diagnose->trigger();
-        doubleClickRow(1);
-        QTRY_COMPARE_WITH_TIMEOUT(m_prompter->messages.size(), 2, 10000); // and the error box
+        m_app.doubleClickRow(1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.prompter->messages.size(), 2, 10000); // and the error box
         diagnose->trigger();
-        QCOMPARE(m_prompter->messages.size(), 3);
-        QCOMPARE(m_prompter->messages[0].text, QString("恭喜你,当前电台经测试可以播放哦。"));
-        QCOMPARE(m_prompter->messages[2].text, QString("您添加的电台可能失效。"));
+        QCOMPARE(m_app.prompter->messages.size(), 3);
+        QCOMPARE(m_app.prompter->messages[0].text, QString("恭喜你,当前电台经测试可以播放哦。"));
+        QCOMPARE(m_app.prompter->messages[2].text, QString("您添加的电台可能失效。"));
     }
 
     // In background mode the station is silent while it records.
     void backgroundRecordingMutesThenUnmutes()
     {
-        m_session->settings().setValue(SettingKey::Back, true);
+        m_app.session->settings().setValue(SettingKey::Back, true);
         playRow(0);
-        TopStrip *top = m_window->topStrip();
+        TopStrip *top = m_app.window->topStrip();
         QTest::mouseClick(top->recordButton, Qt::LeftButton, {}, QPoint(10, 10));
-        QVERIFY(m_window->recorder()->isRecording());
-        QCOMPARE(m_session->player().snapshot().volume, 0.0f);
+        QVERIFY(m_app.window->recorder()->isRecording());
+        QCOMPARE(m_app.session->player().snapshot().volume, 0.0f);
         QCOMPARE(top->muteButton->toolTip(), QString("取消静音"));
         QTest::qWait(500);
         QTest::mouseClick(top->recordButton, Qt::LeftButton, {}, QPoint(10, 10));
-        QVERIFY(!m_window->recorder()->isRecording());
-        QCOMPARE(m_session->player().snapshot().volume, 1.0f);
+        QVERIFY(!m_app.window->recorder()->isRecording());
+        QCOMPARE(m_app.session->player().snapshot().volume, 1.0f);
         QCOMPARE(top->muteButton->toolTip(), QString("静音"));
     }
 
@@ -321,8 +218,7 @@ private Q_SLOTS:
     // names the window.
     void resumesTheLastStationAtStart()
     {
-        m_window.reset();
-        m_session.reset();
+        m_app.close();
         {
             Settings settings;
             settings.load();
@@ -335,31 +231,31 @@ private Q_SLOTS:
         state.write("[ll]\r\nlastnumber=测试电台\r\n");
         state.close();
 
-        openWindow();
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->player().isPlaying(), 10000);
-        QCOMPARE(m_window->windowTitle(), QString("测试电台"));
-        QCOMPARE(m_session->stations().text(Field::Name), QString("测试电台"));
-        m_session->playback().statusTick();
-        QVERIFY2(m_window->topStrip()->statusLine->text().endsWith("  测试电台"),
-                 qPrintable(m_window->topStrip()->statusLine->text()));
+        QVERIFY(m_app.open());
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.session->player().isPlaying(), 10000);
+        QCOMPARE(m_app.window->windowTitle(), QString("测试电台"));
+        QCOMPARE(m_app.session->stations().text(Field::Name), QString("测试电台"));
+        m_app.session->playback().statusTick();
+        QVERIFY2(m_app.window->topStrip()->statusLine->text().endsWith("  测试电台"),
+                 qPrintable(m_app.window->topStrip()->statusLine->text()));
     }
 
     void recordingWritesAnMp3NamedAfterTheStation()
     {
-        doubleClickRow(0);
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->player().isPlaying(), 10000);
-        TopStrip *top = m_window->topStrip();
+        m_app.doubleClickRow(0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.session->player().isPlaying(), 10000);
+        TopStrip *top = m_app.window->topStrip();
         const QDateTime before = QDateTime::currentDateTime();
         QTest::mouseClick(top->recordButton, Qt::LeftButton, {}, QPoint(10, 10));
-        QVERIFY(m_window->recorder()->isRecording());
+        QVERIFY(m_app.window->recorder()->isRecording());
         QVERIFY(top->recordingPicture->isVisible());
         QTest::qWait(2500);
         QTest::mouseClick(top->recordButton, Qt::LeftButton, {}, QPoint(10, 10));
-        QVERIFY(!m_window->recorder()->isRecording());
+        QVERIFY(!m_app.window->recorder()->isRecording());
         QVERIFY(!top->recordingPicture->isVisible());
-        QVERIFY(m_prompter->messages.isEmpty());
+        QVERIFY(m_app.prompter->messages.isEmpty());
 
-        const QFileInfo file(m_window->recorder()->currentFile());
+        const QFileInfo file(m_app.window->recorder()->currentFile());
         QCOMPARE(file.path(), Recorder::defaultFolder());
         QVERIFY2(file.fileName().startsWith("测试电台 - "), qPrintable(file.fileName()));
         const QDateTime stamp = QDateTime::fromString(file.completeBaseName().mid(7), "yyyyMMddhhmmss");
@@ -373,7 +269,7 @@ private Q_SLOTS:
     {
         QStringList paths;
         for (const QString &name : {QStringLiteral("第一段.mp3"), QStringLiteral("second tone.mp3")}) {
-            const QString path = m_dir.path() + "/" + name;
+            const QString path = m_app.dir.filePath(name);
             QProcess ffmpeg;
             ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=500:duration=20",
                                     "-c:a", "libmp3lame", path});
@@ -383,40 +279,40 @@ private Q_SLOTS:
         auto *mime = new QMimeData;
         mime->setUrls({QUrl::fromLocalFile(paths[0]), QUrl::fromLocalFile(paths[1])});
         QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(m_window.get(), &enter);
+        QApplication::sendEvent(m_app.window.get(), &enter);
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(300, 300), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(m_window.get(), &drop);
+        QApplication::sendEvent(m_app.window.get(), &drop);
 
-        StationTable &stations = m_session->stations();
+        StationTable &stations = m_app.session->stations();
         QCOMPARE(stations.rowCount(), 5);
         QCOMPARE(stations.rows()[3].text(Field::Name), QString("第一段.mp3"));
         QCOMPARE(stations.rows()[4].text(Field::Address), paths[1]);
         QCOMPARE(stations.rows()[4].text(Field::Category), QString("用户自定义"));
-        QTRY_VERIFY_WITH_TIMEOUT(m_session->player().isPlaying(), 10000);
-        QCOMPARE(m_window->windowTitle(), QString("second tone.mp3"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.session->player().isPlaying(), 10000);
+        QCOMPARE(m_app.window->windowTitle(), QString("second tone.mp3"));
         delete mime;
     }
 
     void deadStationShowsTheErrorBoxAndStops()
     {
-        doubleClickRow(1);
-        QTRY_COMPARE_WITH_TIMEOUT(m_prompter->messages.size(), 1, 10000);
-        const QString text = m_prompter->messages.first().text;
+        m_app.doubleClickRow(1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.prompter->messages.size(), 1, 10000);
+        const QString text = m_app.prompter->messages.first().text;
         QVERIFY2(text.startsWith("播放失败\r\n(错误代码: 2)\r\n------------------------------\r\n"), qPrintable(text));
         QVERIFY(text.endsWith("错误代码41：文件格式错误或当前电视台不支持收听"));
-        QCOMPARE(m_window->topStrip()->playButton->toolTip(), QString("播放,热键：空格\r静音键：Ctrl+M"));
-        QVERIFY(!m_session->player().isPlaying());
+        QCOMPARE(m_app.window->topStrip()->playButton->toolTip(), QString("播放,热键：空格\r静音键：Ctrl+M"));
+        QVERIFY(!m_app.session->player().isPlaying());
     }
 
     void offlineShowsTheMessageAndPlaysNothing()
     {
         NetworkState::force(NetworkState::Forced::Offline);
-        doubleClickRow(0);
-        QCOMPARE(m_prompter->texts(), QStringList{"播放错误，请检查系统是否已联网！"});
-        QVERIFY(m_prompter->messages.first().topmost);
+        m_app.doubleClickRow(0);
+        QCOMPARE(m_app.prompter->texts(), QStringList{"播放错误，请检查系统是否已联网！"});
+        QVERIFY(m_app.prompter->messages.first().topmost);
         QTest::qWait(300);
-        QVERIFY(!m_session->player().isPlaying());
+        QVERIFY(!m_app.session->player().isPlaying());
     }
 };
 
