@@ -5,6 +5,7 @@
 // the recording.
 
 #include "support/WindowFixture.h"
+#include "support/BusCaller.h"
 #include "support/TestPeers.h"
 #include "app/AppSession.h"
 #include "app/MainWindow.h"
@@ -19,7 +20,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QFileInfo>
 #include <QLabel>
@@ -41,29 +41,12 @@ const QString Buttons = QString::fromLatin1(MediaControls::ButtonsInterface);
 class TestMediaControlsWindow : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QDBusConnection> m_shell;
+    std::unique_ptr<BusCaller> m_shell; // the desktop shell
     WindowFixture m_app;
 
-    QDBusMessage call(const QString &interface, const QString &method, const QVariantList &args = {})
-    {
-        QDBusMessage message = QDBusMessage::createMethodCall(Service, Path, interface, method);
-        message.setArguments(args);
-        // The window serves the call on this thread: wait without blocking it.
-        QDBusPendingCall pending = m_shell->asyncCall(message);
-        for (int i = 0; i < 1000 && !pending.isFinished(); ++i)
-            QTest::qWait(10);
-        return pending.reply();
-    }
-    QVariant property(const QString &interface, const QString &name)
-    {
-        const QDBusMessage reply = call("org.freedesktop.DBus.Properties", "Get", {interface, name});
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-            return {};
-        return reply.arguments().first().value<QDBusVariant>().variant();
-    }
     QVariantMap metadata()
     {
-        return qdbus_cast<QVariantMap>(property(PlayerIf, "Metadata"));
+        return qdbus_cast<QVariantMap>(m_shell->property(PlayerIf, "Metadata"));
     }
     QString metadataTitle() { return metadata().value("xesam:title").toString(); }
     QStringList metadataArtist()
@@ -71,13 +54,12 @@ class TestMediaControlsWindow : public QObject {
         return qdbus_cast<QStringList>(metadata().value("xesam:artist"));
     }
 
-
 private Q_SLOTS:
     void initTestCase()
     {
-        m_shell = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(TestPeers::value("DBUS_SESSION_BUS_ADDRESS"), "kes-test-shell"));
-        QVERIFY(m_shell->isConnected());
+        m_shell = std::make_unique<BusCaller>(
+            QDBusConnection::connectToBus(TestPeers::value("DBUS_SESSION_BUS_ADDRESS"), "kes-test-shell"), Service, Path);
+        QVERIFY(m_shell->connection().isConnected());
     }
     void init()
     {
@@ -103,36 +85,36 @@ private Q_SLOTS:
         TopStrip *top = m_app.window->topStrip();
         QVERIFY(WindowFixture::setIcecastTitle("媒体控制之歌"));
         m_app.clickRow(0);
-        QCOMPARE(property(PlayerIf, "PlaybackStatus").toString(), QString("Stopped"));
+        QCOMPARE(m_shell->property(PlayerIf, "PlaybackStatus").toString(), QString("Stopped"));
 
-        QCOMPARE(call(PlayerIf, "PlayPause").type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(m_shell->call(PlayerIf, "PlayPause").type(), QDBusMessage::ReplyMessage);
         QTRY_VERIFY_WITH_TIMEOUT(m_app.session->player().isPlaying(), 10000);
-        QTRY_COMPARE(property(PlayerIf, "PlaybackStatus").toString(), QString("Playing"));
+        QTRY_COMPARE(m_shell->property(PlayerIf, "PlaybackStatus").toString(), QString("Playing"));
         QCOMPARE(top->playButton->toolTip(), QString("停止,热键：空格\r静音键："));
         QCOMPARE(metadataArtist(), QStringList{"测试电台"});
         // The station's name until its song title comes in, then the title.
         QTRY_COMPARE_WITH_TIMEOUT(metadataTitle(), QString("媒体控制之歌"), 15000);
 
         // Play while playing changes nothing; next plays the next row.
-        call(PlayerIf, "Play");
+        m_shell->call(PlayerIf, "Play");
         QTest::qWait(50);
         QVERIFY(m_app.session->player().isPlaying());
-        QCOMPARE(call(PlayerIf, "Next").type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(m_shell->call(PlayerIf, "Next").type(), QDBusMessage::ReplyMessage);
         QTRY_COMPARE_WITH_TIMEOUT(metadataArtist(), QStringList{"AAC电台"}, 5000);
         QCOMPARE(metadataTitle(), QString("AAC电台"));
         QTRY_VERIFY_WITH_TIMEOUT(m_app.session->player().isPlaying(), 10000);
         QCOMPARE(m_app.window->windowTitle(), QString("AAC电台"));
 
-        QCOMPARE(call(PlayerIf, "PlayPause").type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(m_shell->call(PlayerIf, "PlayPause").type(), QDBusMessage::ReplyMessage);
         QTRY_VERIFY(!m_app.session->player().isPlaying());
-        QTRY_COMPARE(property(PlayerIf, "PlaybackStatus").toString(), QString("Stopped"));
+        QTRY_COMPARE(m_shell->property(PlayerIf, "PlaybackStatus").toString(), QString("Stopped"));
         QCOMPARE(top->playButton->toolTip(), QString("播放,热键：空格\r静音键："));
         QVERIFY(m_app.prompter->messages.isEmpty());
 
         // Raise brings the window back from the tray.
         m_app.window->close();
         QVERIFY(!m_app.window->isVisible());
-        call(Root, "Raise");
+        m_shell->call(Root, "Raise");
         QTRY_VERIFY(m_app.window->isVisible());
     }
 
@@ -140,21 +122,21 @@ private Q_SLOTS:
     {
         TopStrip *top = m_app.window->topStrip();
         m_app.clickRow(0);
-        call(PlayerIf, "PlayPause");
+        m_shell->call(PlayerIf, "PlayPause");
         QTRY_VERIFY_WITH_TIMEOUT(m_app.session->player().isPlaying(), 10000);
 
-        call(Buttons, "ToggleMute");
-        QTRY_COMPARE(property(Buttons, "Muted"), QVariant(true));
+        m_shell->call(Buttons, "ToggleMute");
+        QTRY_COMPARE(m_shell->property(Buttons, "Muted"), QVariant(true));
         QCOMPARE(top->muteButton->toolTip(), QString("取消静音"));
-        call(Buttons, "Record");
+        m_shell->call(Buttons, "Record");
         QTRY_VERIFY(m_app.window->recorder()->isRecording());
         // Two seconds of sound into the file (a loaded machine may stall the stream a while).
         const double start = m_app.session->player().snapshot().seconds;
         QTRY_VERIFY_WITH_TIMEOUT(m_app.session->player().snapshot().seconds > start + 2, 20000);
 
-        call(PlayerIf, "PlayPause");
+        m_shell->call(PlayerIf, "PlayPause");
         QTRY_VERIFY(!m_app.session->player().isPlaying());
-        QTRY_COMPARE(property(Buttons, "Muted"), QVariant(false));
+        QTRY_COMPARE(m_shell->property(Buttons, "Muted"), QVariant(false));
         QCOMPARE(top->muteButton->toolTip(), QString("静音"));
         QVERIFY(!m_app.window->recorder()->isRecording());
         QVERIFY(!top->recordingPicture->isVisible());

@@ -3,6 +3,7 @@
 // properties follow the state with PropertiesChanged signals. A second
 // connection plays the desktop shell.
 
+#include "support/BusCaller.h"
 #include "support/TestPeers.h"
 #include "platform/MediaControls.h"
 
@@ -12,7 +13,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QTest>
 
@@ -26,23 +26,6 @@ const QString Root = QString::fromLatin1(MediaControls::RootInterface);
 const QString PlayerIf = QString::fromLatin1(MediaControls::PlayerInterface);
 const QString Buttons = QString::fromLatin1(MediaControls::ButtonsInterface);
 const QString Properties = QStringLiteral("org.freedesktop.DBus.Properties");
-
-// Nested maps and lists arrive as D-Bus arguments; turn them into plain values.
-QVariant plain(const QVariant &value)
-{
-    if (value.userType() != qMetaTypeId<QDBusArgument>())
-        return value;
-    const QDBusArgument argument = value.value<QDBusArgument>();
-    if (argument.currentSignature() == QLatin1String("a{sv}")) {
-        QVariantMap map = qdbus_cast<QVariantMap>(argument);
-        for (auto it = map.begin(); it != map.end(); ++it)
-            it.value() = plain(it.value());
-        return map;
-    }
-    if (argument.currentSignature() == QLatin1String("as"))
-        return qdbus_cast<QStringList>(argument);
-    return value;
-}
 
 } // namespace
 
@@ -61,7 +44,7 @@ public Q_SLOTS:
     {
         QVariantMap values;
         for (auto it = changed.begin(); it != changed.end(); ++it)
-            values.insert(it.key(), plain(it.value()));
+            values.insert(it.key(), BusCaller::plain(it.value()));
         changes.append({interface, values});
     }
 };
@@ -72,6 +55,7 @@ class TestMediaControls : public QObject {
     QString m_address;
     std::unique_ptr<QDBusConnection> m_serviceBus;
     std::unique_ptr<QDBusConnection> m_client;
+    std::unique_ptr<BusCaller> m_caller; // calls through m_client
     std::unique_ptr<MediaControls> m_controls;
     QStringList m_ran; // the commands run, by name
     QList<double> m_volumes;
@@ -91,28 +75,6 @@ class TestMediaControls : public QObject {
         return c;
     }
 
-    // Calls over the bus without blocking the thread that serves the call.
-    QDBusMessage call(const QString &interface, const QString &method, const QVariantList &args = {})
-    {
-        QDBusMessage message = QDBusMessage::createMethodCall(Service, Path, interface, method);
-        message.setArguments(args);
-        QDBusPendingCall pending = m_client->asyncCall(message);
-        for (int i = 0; i < 500 && !pending.isFinished(); ++i)
-            QTest::qWait(10);
-        return pending.reply();
-    }
-    QVariant property(const QString &interface, const QString &name)
-    {
-        const QDBusMessage reply = call(Properties, "Get", {interface, name});
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-            return {};
-        return plain(reply.arguments().first().value<QDBusVariant>().variant());
-    }
-    QVariantMap allProperties(const QString &interface)
-    {
-        const QDBusMessage reply = call(Properties, "GetAll", {interface});
-        return reply.arguments().isEmpty() ? QVariantMap() : plain(reply.arguments().first()).toMap();
-    }
     // The changes of one property seen so far.
     QVariantList changesOf(const QString &interface, const QString &name)
     {
@@ -130,6 +92,7 @@ private Q_SLOTS:
         m_address = TestPeers::value("DBUS_SESSION_BUS_ADDRESS");
         m_client = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(m_address, "kes-test-shell"));
         QVERIFY2(m_client->isConnected(), qPrintable(m_client->lastError().message()));
+        m_caller = std::make_unique<BusCaller>(*m_client, Service, Path);
         // Any sender: each test starts the player on a new connection.
         QVERIFY(m_client->connect(QString(), Path, Properties, "PropertiesChanged", &m_listener,
                                   SLOT(onChanged(QString, QVariantMap, QStringList))));
@@ -152,6 +115,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
+        m_caller.reset();
         m_client.reset();
         QDBusConnection::disconnectFromBus("kes-test-shell");
     }
@@ -159,7 +123,7 @@ private Q_SLOTS:
     void ownsTheNameAndDescribesItself()
     {
         QVERIFY(m_client->interface()->isServiceRegistered(Service));
-        const QVariantMap root = allProperties(Root);
+        const QVariantMap root = m_caller->allProperties(Root);
         QCOMPARE(root.value("Identity").toString(), QString("Kestrune"));
         QCOMPARE(root.value("DesktopEntry").toString(), QString("kestrune"));
         QCOMPARE(root.value("CanQuit"), QVariant(false));
@@ -168,7 +132,7 @@ private Q_SLOTS:
         QVERIFY(root.contains("SupportedUriSchemes") && root.value("SupportedUriSchemes").toStringList().isEmpty());
         QVERIFY(root.contains("SupportedMimeTypes") && root.value("SupportedMimeTypes").toStringList().isEmpty());
 
-        const QVariantMap player = allProperties(PlayerIf);
+        const QVariantMap player = m_caller->allProperties(PlayerIf);
         for (const char *can : {"CanPlay", "CanPause", "CanControl", "CanGoNext", "CanGoPrevious"})
             QVERIFY2(player.value(can) == QVariant(true), can);
         QCOMPARE(player.value("CanSeek"), QVariant(false));
@@ -182,7 +146,7 @@ private Q_SLOTS:
         QCOMPARE(metadata.value("mpris:trackid").value<QDBusObjectPath>().path(),
                  QString("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
         QVERIFY(!metadata.contains("xesam:title"));
-        QCOMPARE(allProperties(Buttons).value("Muted"), QVariant(false));
+        QCOMPARE(m_caller->allProperties(Buttons).value("Muted"), QVariant(false));
     }
 
     void methodsRunTheirCommands_data()
@@ -213,7 +177,7 @@ private Q_SLOTS:
         QFETCH(bool, playing);
         QFETCH(QString, command);
         m_controls->setPlaying(playing);
-        const QDBusMessage reply = call(interface, method);
+        const QDBusMessage reply = m_caller->call(interface, method);
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
         // Commands run after the answer, from the event loop.
         const QStringList expected = command.isEmpty() ? QStringList() : QStringList{command};
@@ -225,11 +189,11 @@ private Q_SLOTS:
     void seekingAndOpeningDoNothing()
     {
         m_controls->setPlaying(true);
-        QCOMPARE(call(PlayerIf, "Seek", {qlonglong(5'000'000)}).type(), QDBusMessage::ReplyMessage);
-        QCOMPARE(call(PlayerIf, "SetPosition", {QVariant::fromValue(QDBusObjectPath("/org/kestrune/Track/1")),
+        QCOMPARE(m_caller->call(PlayerIf, "Seek", {qlonglong(5'000'000)}).type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(m_caller->call(PlayerIf, "SetPosition", {QVariant::fromValue(QDBusObjectPath("/org/kestrune/Track/1")),
                                                qlonglong(0)}).type(),
                  QDBusMessage::ReplyMessage);
-        QCOMPARE(call(PlayerIf, "OpenUri", {QString("http://127.0.0.1/x.mp3")}).type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(m_caller->call(PlayerIf, "OpenUri", {QString("http://127.0.0.1/x.mp3")}).type(), QDBusMessage::ReplyMessage);
         QTest::qWait(20);
         QVERIFY(m_ran.isEmpty());
     }
@@ -237,24 +201,24 @@ private Q_SLOTS:
     void statusFollowsThePlayButtonAndIsSignalled()
     {
         m_controls->setPlaying(true);
-        QCOMPARE(property(PlayerIf, "PlaybackStatus").toString(), QString("Playing"));
+        QCOMPARE(m_caller->property(PlayerIf, "PlaybackStatus").toString(), QString("Playing"));
         m_controls->setPlaying(true); // unchanged: no signal
         m_controls->setPlaying(false);
-        QCOMPARE(property(PlayerIf, "PlaybackStatus").toString(), QString("Stopped"));
+        QCOMPARE(m_caller->property(PlayerIf, "PlaybackStatus").toString(), QString("Stopped"));
         QTRY_COMPARE(changesOf(PlayerIf, "PlaybackStatus"), (QVariantList{"Playing", "Stopped"}));
     }
 
     void metadataNamesTheStationAndItsSong()
     {
         m_controls->setNowPlaying("测试电台", QString());
-        QVariantMap metadata = property(PlayerIf, "Metadata").toMap();
+        QVariantMap metadata = m_caller->property(PlayerIf, "Metadata").toMap();
         QCOMPARE(metadata.value("xesam:title").toString(), QString("测试电台"));
         QCOMPARE(metadata.value("xesam:artist").toStringList(), QStringList{"测试电台"});
         const QString firstTrack = metadata.value("mpris:trackid").value<QDBusObjectPath>().path();
         QVERIFY(firstTrack.startsWith("/org/kestrune/Track/"));
 
         m_controls->setNowPlaying("测试电台", "第一首歌 - Artist");
-        metadata = property(PlayerIf, "Metadata").toMap();
+        metadata = m_caller->property(PlayerIf, "Metadata").toMap();
         QCOMPARE(metadata.value("xesam:title").toString(), QString("第一首歌 - Artist"));
         QCOMPARE(metadata.value("xesam:artist").toStringList(), QStringList{"测试电台"});
         QVERIFY(metadata.value("mpris:trackid").value<QDBusObjectPath>().path() != firstTrack);
@@ -270,20 +234,20 @@ private Q_SLOTS:
     void mutedFollowsTheMuteButton()
     {
         m_controls->setMuted(true);
-        QCOMPARE(property(Buttons, "Muted"), QVariant(true));
+        QCOMPARE(m_caller->property(Buttons, "Muted"), QVariant(true));
         m_controls->setMuted(false);
-        QCOMPARE(property(Buttons, "Muted"), QVariant(false));
+        QCOMPARE(m_caller->property(Buttons, "Muted"), QVariant(false));
         QTRY_COMPARE(changesOf(Buttons, "Muted"), (QVariantList{true, false}));
     }
 
     void volumeIsTheBarsAndCanBeSet()
     {
         m_controls->setVolume(0.5);
-        QCOMPARE(property(PlayerIf, "Volume").toDouble(), 0.5);
+        QCOMPARE(m_caller->property(PlayerIf, "Volume").toDouble(), 0.5);
         QTRY_COMPARE(changesOf(PlayerIf, "Volume"), QVariantList{0.5});
         for (double asked : {0.25, -1.0, 3.0}) {
             const QDBusMessage reply =
-                call(Properties, "Set", {PlayerIf, QString("Volume"), QVariant::fromValue(QDBusVariant(asked))});
+                m_caller->call(Properties, "Set", {PlayerIf, QString("Volume"), QVariant::fromValue(QDBusVariant(asked))});
             QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
         }
         QCOMPARE(m_volumes, (QList<double>{0.25, 0.0, 1.0}));
@@ -300,7 +264,7 @@ private Q_SLOTS:
         QDBusConnection::disconnectFromBus("kes-test-second");
         // The first keeps the name and its object.
         QVERIFY(m_client->interface()->isServiceRegistered(Service));
-        QCOMPARE(call(PlayerIf, "Next").type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(m_caller->call(PlayerIf, "Next").type(), QDBusMessage::ReplyMessage);
         QTRY_COMPARE(m_ran, QStringList{"next"});
     }
 
