@@ -6,6 +6,7 @@
 //           rows, case-insensitive                     case-insensitive comparisons
 //   commit  StationTable::commit of the seed rows   vs one write + fdatasync + rename of the same bytes
 
+#include "BenchTiming.h"
 #include "catalogue/CdsFormat.h"
 #include "catalogue/StationTable.h"
 
@@ -22,26 +23,10 @@
 #include <functional>
 
 using namespace kes;
+using kes::bench::best;
+using kes::bench::report;
 
 namespace {
-
-// Best time in milliseconds of `repetitions` runs of fn.
-double best(int repetitions, const std::function<void()> &fn)
-{
-    double fastest = 1e300;
-    for (int i = 0; i < repetitions; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        fn();
-        fastest = std::min(fastest, timer.nsecsElapsed() / 1e6);
-    }
-    return fastest;
-}
-
-void report(const char *what, double ours, double baseline, const char *goal)
-{
-    std::printf("%-44s %9.3f ms  baseline %9.3f ms  ratio %5.2f  (goal %s)\n", what, ours, baseline, ours / baseline, goal);
-}
 
 // The baseline decoder: the standard layout taken on trust, texts into QStrings.
 std::vector<QString> decodeTexts(const QByteArray &packet)

@@ -4,6 +4,7 @@
 //   frame  SpectrumRenderer::frame, 346 × 15 and 1024 × 64   vs the same bars and
 //          (levels + drawing)                                 peaks drawn with QPainter
 
+#include "BenchTiming.h"
 #include "playback/SpectrumRenderer.h"
 
 #include <QGuiApplication>
@@ -16,25 +17,9 @@
 #include <vector>
 
 using namespace kes;
+using kes::bench::best;
 
 namespace {
-
-double best(int repetitions, const std::function<void()> &fn)
-{
-    double fastest = 1e300;
-    for (int i = 0; i < repetitions; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        fn();
-        fastest = std::min(fastest, timer.nsecsElapsed() / 1e6);
-    }
-    return fastest;
-}
-
-void report(const char *what, double ours, double baseline, const char *goal)
-{
-    std::printf("%-40s %9.4f ms  baseline %9.4f ms  ratio %5.2f  (goal %s)\n", what, ours, baseline, ours / baseline, goal);
-}
 
 // Frames of noise-like magnitudes, so that levels rise and fall.
 std::vector<std::vector<float>> inputs(int frames)
@@ -80,7 +65,7 @@ void measure(const char *what, QSize size)
         for (const auto &fft : frames)
             painterFrame(fft, size, peak, bar);
     });
-    report(what, ours / frames.size(), baseline / frames.size(), "<= 1.0");
+    bench::report(what, ours / frames.size(), baseline / frames.size(), "<= 1.0", 4);
 }
 
 } // namespace
