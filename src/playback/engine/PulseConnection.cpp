@@ -85,6 +85,14 @@ void PulseConnection::unlock() { pa_threaded_mainloop_unlock(mainloop_); }
 void PulseConnection::wait() { pa_threaded_mainloop_wait(mainloop_); }
 void PulseConnection::signal() { pa_threaded_mainloop_signal(mainloop_, 0); }
 
+void PulseConnection::finish(pa_operation *op, const bool &done)
+{
+    while (op && !done && pa_context_get_state(context_) == PA_CONTEXT_READY)
+        wait();
+    if (op)
+        pa_operation_unref(op);
+}
+
 std::vector<PulseConnection::Sink> PulseConnection::sinks()
 {
     if (!ready_)
@@ -103,10 +111,7 @@ std::vector<PulseConnection::Sink> PulseConnection::sinks()
             q->sinks.push_back({info->name ? info->name : "", info->description ? info->description : ""});
         },
         &query);
-    while (op && !query.done && pa_context_get_state(context_) == PA_CONTEXT_READY)
-        wait();
-    if (op)
-        pa_operation_unref(op);
+    finish(op, query.done);
     unlock();
     return query.sinks;
 }
@@ -127,10 +132,7 @@ std::string PulseConnection::defaultSinkName()
             q->connection->signal();
         },
         &query);
-    while (op && !query.done && pa_context_get_state(context_) == PA_CONTEXT_READY)
-        wait();
-    if (op)
-        pa_operation_unref(op);
+    finish(op, query.done);
     unlock();
     return query.defaultSink;
 }

@@ -6,6 +6,7 @@
 
 struct pa_threaded_mainloop;
 struct pa_context;
+struct pa_operation;
 
 namespace kes::engine {
 
@@ -32,6 +33,9 @@ public:
     void unlock();
     void wait();        // inside lock(): until an event signals
     void signal();      // from event callbacks
+    // Inside lock(): waits until the operation's callback sets `done` (or the
+    // connection fails), then releases the operation.
+    void finish(pa_operation *op, const bool &done);
     pa_threaded_mainloop *mainloop() const { return mainloop_; }
     pa_context *context() const { return context_; }
     const std::string &appName() const { return appName_; }
