@@ -137,7 +137,7 @@ Handle Player::open(const Request &request)
         // by itself, so no segment sync is needed to keep an HLS stream going.
         stream = m_engine.openUrl(url, NetStreamFlags, Engine::UrlKind::Hls);
     } else {
-        const Probe probed = probe(address);
+        const Probe probed = checktype(address);
         if (m_closing)
             return 0; // the probe was aborted: no second open
         // A newer request has taken the probe's place: it opens its own stream.
@@ -182,12 +182,7 @@ Handle Player::keepProbeOrOpen(Handle probe, const std::string &url, int kind)
     return m_engine.openUrl(url, NetStreamFlags, Engine::UrlKind(kind));
 }
 
-QString Player::checktype(const QString &address)
-{
-    return probe(address).format;
-}
-
-Player::Probe Player::probe(const QString &address)
+Player::Probe Player::checktype(const QString &address)
 {
     freeCurrent();
     Probe result;

@@ -62,9 +62,7 @@ public:
     // known, so the status line then reads "已停止: ".
     void stopStream(bool free = true);
 
-    // The format probe: opens the address, answers its format name ("MP3",
-    // "AAC", … or empty) and leaves the probe's stream as the current one.
-    QString checktype(const QString &address);
+    // The handle the last format probe obtained, as text ("0": it failed).
     QString lastProbeResult() const;
     QString lastStationName() const;
 
@@ -97,11 +95,13 @@ private:
     };
 
     void run(const Request &request);
+    // The format probe: opens the address, answers its stream and format
+    // name ("MP3", "AAC", … or empty) and leaves the stream as the current one.
     struct Probe {
         engine::Handle stream = 0;
         QString format;
     };
-    Probe probe(const QString &address);
+    Probe checktype(const QString &address);
     engine::Handle open(const Request &request);
     engine::Handle keepProbeOrOpen(engine::Handle probe, const std::string &url, int urlKind);
     bool buffer(engine::Handle stream);
