@@ -6,7 +6,6 @@
 #include "platform/Paths.h"
 #include "platform/Processes.h"
 #include "platform/Prompter.h"
-#include "playback/StationNavigator.h"
 #include "settings/SettingLists.h"
 
 #include <QFile>
@@ -23,9 +22,11 @@ const QString PresetFile = QStringLiteral("channel.dat");
 
 AppSession::AppSession(QObject *parent)
     : QObject(parent), m_gridModel(&m_stations, StationTableModel::stationGridColumns()),
-      m_player(m_engine), m_playback(m_stations, m_settings, m_player), m_greeting(m_engine)
+      m_player(m_engine), m_playback(m_stations, m_settings, m_player),
+      m_commands(m_stations, m_settings, m_playback), m_greeting(m_engine)
 {
     m_stations.setCaseInsensitive(true);
+    connect(&m_commands, &PlaybackCommands::allStationsRequested, this, &AppSession::showAllStations);
 }
 
 AppSession::~AppSession() = default;
@@ -36,6 +37,8 @@ void AppSession::create()
     loadStations();
     m_runnerCopy.copyDataFrom(m_stations);
     loadState();
+    // Keys 1..8 work from the start, not only after a menu has been opened.
+    m_commands.loadPresets();
     m_playback.setLastStationName(m_startup.lastStation);
     m_playback.sound().setVolumePosition(m_startup.volume);
     setStatusText(QStringLiteral("正在启动..."));
@@ -163,12 +166,9 @@ void AppSession::runStartAction(int action)
         m_playback.togglePlay(PlaySource::Resume);
         break;
     }
-    case 1: { // a random station
-        StationNavigator navigator(m_stations);
-        if (navigator.randomPlay() == StationNavigator::Move::Moved)
-            m_playback.playSelected();
+    case 1: // a random station
+        m_commands.randomPlay();
         break;
-    }
     case 2:
         Q_EMIT goToNodeRequested(QStringLiteral("报刊杂志"));
         break;
@@ -190,6 +190,18 @@ NodeSelection AppSession::selectNode(const QModelIndex &index)
     m_stations.setFiltered(selection.filtering);
     m_stations.enableControls();
     return selection;
+}
+
+void AppSession::showAllStations()
+{
+    const QModelIndex node = m_tree.findFirst(NodeTexts::AllStations);
+    if (node.isValid()) {
+        selectNode(node);
+    } else {
+        m_stations.setFilter(QString());
+        m_stations.setFiltered(true);
+    }
+    Q_EMIT goToNodeRequested(NodeTexts::AllStations);
 }
 
 void AppSession::localProvinceView()
@@ -268,8 +280,12 @@ void AppSession::clearListenedToday()
 
 bool AppSession::exitCommand()
 {
-    savePresets();
-    saveState();
+    m_commands.savePresets();
+    if (!saveState()) {
+        Prompter::current().error(QStringLiteral("收听状态保存失败(音量、最后收听的电台、分类目录)：\r\n")
+                                      + Paths::kesFile(StartupFile),
+                                  QStringLiteral("Kestrune"), true);
+    }
     if (m_settings.boolValue(SettingKey::EmptyDj))
         QFile::remove(Paths::kesFile(PresetFile));
 

@@ -6,6 +6,7 @@
 #include "catalogue/StationTableModel.h"
 #include "catalogue/TreeFile.h"
 #include "playback/GreetingSound.h"
+#include "playback/PlaybackCommands.h"
 #include "playback/PlaybackController.h"
 #include "playback/Player.h"
 #include "playback/engine/Engine.h"
@@ -36,6 +37,8 @@ public:
     StartupState &startupState() { return m_startup; }
     Player &player() { return m_player; }
     PlaybackController &playback() { return m_playback; }
+    // The playback commands every control calls.
+    PlaybackCommands &commands() { return m_commands; }
     GreetingSound &greeting() { return m_greeting; }
     QString statusText() const { return m_statusText; }
     // Whether the audio engine could be set up (the status panel's add-on picture).
@@ -100,10 +103,6 @@ public:
         m_player.stopStream(true);
         m_engine.freeDevice();
     };
-    // Saves the one-key presets (Saveradio).
-    std::function<void()> savePresets = [] {};
-    // PlayMusic: plays the station of that name (set by the playback side).
-    std::function<void(const QString &)> playMusic;
 
 Q_SIGNALS:
     // The window should select and expand the first node with this text.
@@ -118,6 +117,8 @@ private:
     void setStatusText(const QString &text);
     void loadStations();
     void loadTreeFile();
+    // Play-by-name's view: the node "所有电台"'s rules, whatever node is current.
+    void showAllStations();
 
     StationTable m_stations;
     StationTable m_runnerCopy;
@@ -129,6 +130,7 @@ private:
     Engine m_engine;
     Player m_player;
     PlaybackController m_playback;
+    PlaybackCommands m_commands;
     GreetingSound m_greeting;
     QStringList m_startProblems;
     QString m_statusText;

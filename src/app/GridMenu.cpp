@@ -1,54 +1,33 @@
 #include "app/GridMenu.h"
 
-#include "app/WindowCommands.h"
 #include "catalogue/StationTable.h"
+#include "playback/PlaybackCommands.h"
 
 namespace kes {
 
-GridMenu::GridMenu(WindowCommands &commands, StationTable &table, QWidget *parent)
+GridMenu::GridMenu(PlaybackCommands &commands, StationTable &table, QWidget *parent)
     : QMenu(parent), m_commands(commands), m_table(table)
 {
     m_presets = addMenu(QStringLiteral("添加到单键播放"));
     for (int slot = 0; slot < int(m_presetItems.size()); ++slot) {
         m_presetItems[slot] = m_presets->addAction(QString());
-        connect(m_presetItems[slot], &QAction::triggered, this, [this, slot] {
-            if (m_commands.storePreset)
-                m_commands.storePreset(slot);
-        });
+        connect(m_presetItems[slot], &QAction::triggered, &commands, [&commands, slot] { commands.storePreset(slot); });
     }
     addSeparator();
-    m_play = addAction(QStringLiteral("播放"), this, [this] {
-        if (m_commands.playStop)
-            m_commands.playStop();
-    });
-    m_record = addAction(QStringLiteral("录制当前电台"), this, [this] {
-        if (m_commands.record)
-            m_commands.record();
-    });
+    m_play = addAction(QStringLiteral("播放"), &commands, &PlaybackCommands::togglePlay);
+    m_record = addAction(QStringLiteral("录制当前电台"), &commands, &PlaybackCommands::record);
     addSeparator();
     m_startupCategory = addAction(QString(), this,
                                   [this] { Q_EMIT startupCategoryChosen(m_commands.lastSelectedCategory()); });
-    m_diagnose = addAction(QStringLiteral("诊断电台"), this, [this] {
-        if (m_commands.diagnose)
-            m_commands.diagnose();
-    });
+    m_diagnose = addAction(QStringLiteral("诊断电台"), &commands, &PlaybackCommands::diagnose);
     connect(this, &QMenu::aboutToShow, this, &GridMenu::prepare);
     prepare();
 }
 
-void GridMenu::showConnectedItems()
-{
-    m_presets->menuAction()->setVisible(bool(m_commands.storePreset) && bool(m_commands.presetCaptions));
-    m_play->setVisible(bool(m_commands.playStop));
-    m_record->setVisible(bool(m_commands.record));
-    m_diagnose->setVisible(bool(m_commands.diagnose));
-}
-
 void GridMenu::prepare()
 {
-    showConnectedItems();
     // Reading the captions loads the preset file while the presets are unchanged.
-    const QStringList captions = m_commands.presetCaptions ? m_commands.presetCaptions() : QStringList();
+    const QStringList captions = m_commands.presetCaptions();
     for (int slot = 0; slot < int(m_presetItems.size()); ++slot)
         m_presetItems[slot]->setText(captions.value(slot));
 
@@ -57,7 +36,10 @@ void GridMenu::prepare()
     m_startupCategory->setText(QStringLiteral("下次启动后自动定位到 [") + m_commands.lastSelectedCategory()
                                + QStringLiteral("] 类电台"));
     m_play->setText(m_commands.isPlaying() ? QStringLiteral("停止播放") : QStringLiteral("播放"));
-    m_record->setText(m_commands.isRecording() ? QStringLiteral("停止录制当前电台") : QStringLiteral("录制当前电台"));
+    const Recorder &recorder = m_commands.recorder();
+    m_record->setText(recorder.indicators().itemText);
+    // After its first use in a run the record item stays disabled.
+    m_record->setEnabled(recorder.gridItemEnabled());
 }
 
 QStringList GridMenu::presetCaptions() const

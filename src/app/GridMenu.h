@@ -6,8 +6,8 @@
 
 namespace kes {
 
+class PlaybackCommands;
 class StationTable;
-struct WindowCommands;
 
 // The station grid's context menu. It is brought up to date each time it opens
 // (prepare()): preset captions, play and record captions, the enabled state of
@@ -15,7 +15,7 @@ struct WindowCommands;
 class GridMenu : public QMenu {
     Q_OBJECT
 public:
-    GridMenu(WindowCommands &commands, StationTable &table, QWidget *parent = nullptr);
+    GridMenu(PlaybackCommands &commands, StationTable &table, QWidget *parent = nullptr);
 
     // The opening handling; the tray menu runs it too.
     void prepare();
@@ -32,9 +32,7 @@ Q_SIGNALS:
     void startupCategoryChosen(const QString &category);
 
 private:
-    void showConnectedItems();
-
-    WindowCommands &m_commands;
+    PlaybackCommands &m_commands;
     StationTable &m_table;
     QMenu *m_presets = nullptr;
     std::array<QAction *, 8> m_presetItems{};

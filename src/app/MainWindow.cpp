@@ -12,8 +12,7 @@
 #include "catalogue/SearchController.h"
 #include "app/SpectrumView.h"
 #include "app/TopStrip.h"
-#include "playback/DroppedFiles.h"
-#include "playback/StationNavigator.h"
+#include "playback/PlaybackCommands.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -36,6 +35,7 @@
 #include <QSlider>
 #include <QToolButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QToolButton>
 #include <QTreeView>
@@ -119,65 +119,6 @@ void MainWindow::buildTopStrip(QWidget *page)
     connect(m_compactButton, &QToolButton::clicked, this, &MainWindow::compactButtonClicked);
 }
 
-void MainWindow::bindCommands()
-{
-    PlaybackController &playback = m_session.playback();
-    StationTable &stations = m_session.stations();
-    WindowCommands &c = m_commands;
-    c.playStop = [&playback] { playback.togglePlay(); };
-    c.playSelected = [&playback] { playback.playSelected(); };
-    c.previousStation = [&playback] { playback.previous(); };
-    c.nextStation = [&playback] { playback.next(); };
-    c.randomPlay = [&playback, &stations] {
-        StationNavigator navigator(stations);
-        const StationNavigator::Move move = navigator.randomPlay();
-        if (move == StationNavigator::Move::Moved)
-            playback.playSelected();
-    };
-    c.blindBox = [this, &playback, &stations] {
-        StationNavigator navigator(stations);
-        if (navigator.blindBox(m_session.settings().intValue(SettingKey::Rand)) == StationNavigator::Move::Moved)
-            playback.playSelected();
-    };
-    c.muteToggle = [this] { m_top->muteButton->click(); };
-    c.normalSpeed = [&playback] { playback.sound().normalSpeed(); };
-    c.selectionHandling = [&playback] { playback.selectionChanged(); };
-    c.diagnose = [&playback] {
-        const TransportRules::Diagnosis result = TransportRules::diagnose(playback.player().lastProbeResult());
-        Prompter::current().show({result.text, QStringLiteral("Kestrune"),
-                                  result.playable ? Prompter::Icon::Information : Prompter::Icon::Error,
-                                  Prompter::Buttons::Ok, false});
-    };
-    c.playPreset = [this](int slot) {
-        if (const std::optional<QString> name = m_presets.playTarget(slot))
-            m_session.playMusic(*name);
-    };
-    c.storePreset = [this, &stations](int slot) { m_presets.store(slot, stations.text(Field::Name)); };
-    c.presetCaptions = [this] {
-        if (!m_presets.changedThisRun())
-            m_presets.Loadradio();
-        return m_presets.captions();
-    };
-    c.setPlaybackControlsEnabled = [this](bool enabled) {
-        m_top->playButton->setEnabled(enabled);
-        m_top->volumeBar->setEnabled(enabled);
-    };
-    c.isPlaying = [&playback] { return playback.isPlaying(); };
-    c.nowPlayingName = [&playback] {
-        return playback.source() == PlaySource::None ? QString() : playback.lastStationName();
-    };
-    c.lastSelectedCategory = [&playback] { return playback.selection().category; };
-    c.hotkeyText = [](int value) { return HotkeyCode::text(value); };
-
-    m_session.savePresets = [this] { m_presets.Saveradio(); };
-    m_session.playMusic = [this, &playback, &stations](const QString &name) {
-        m_pages->setCurrentIndex(0);
-        goToNode(QStringLiteral("所有电台"));
-        stations.locate(name);
-        playback.playSelected();
-    };
-}
-
 // The speed items carry the current hotkeys' texts; "即时调整..." needs the
 // settings window.
 void MainWindow::refreshSpeedMenu()
@@ -196,9 +137,9 @@ void MainWindow::refreshSpeedMenu()
 void MainWindow::bindPlayback()
 {
     PlaybackController &playback = m_session.playback();
-    bindCommands();
+    PlaybackCommands &commands = m_session.commands();
     connect(m_grid, &QAbstractItemView::clicked, this, [&playback] { playback.selectionChanged(); });
-    connect(m_top->playButton, &QToolButton::clicked, this, [&playback] { playback.togglePlay(); });
+    connect(m_top->playButton, &QToolButton::clicked, &commands, &PlaybackCommands::togglePlay);
     connect(&playback, &PlaybackController::playButtonChanged, this,
             [this](const TransportRules::PlayButtonView &view) {
                 m_top->showPlaying(view.tag != 0, view.hint);
@@ -233,21 +174,31 @@ void MainWindow::bindPlayback()
         if (status.enableSpectrum)
             m_top->spectrum->start();
     });
+    const bool audioReady = m_session.audioReady();
+    const QStyle::StandardPixmap picture = audioReady ? QStyle::SP_DialogApplyButton : QStyle::SP_MessageBoxCritical;
+    m_top->addOnPicture->setPixmap(style()->standardIcon(picture).pixmap(16, 16));
+    m_top->addOnPicture->setToolTip(PlayerStatus::pluginHint(audioReady));
+
+    // Play-by-name shows the station grid with every station.
+    connect(&commands, &PlaybackCommands::allStationsRequested, this, [this] {
+        m_pages->setCurrentIndex(0);
+        m_searchBar->clearBox();
+    });
 
     // Volume, mute and speed act on the current stream at once.
-    m_top->volumeBar->setValue(playback.sound().volumePosition());
-    connect(m_top->volumeBar, &QSlider::valueChanged, this, [&playback, this](int position) {
-        playback.sound().setVolumePosition(position);
+    m_top->volumeBar->setValue(commands.volumePosition());
+    connect(m_top->volumeBar, &QSlider::valueChanged, &commands, &PlaybackCommands::setVolumePosition);
+    connect(&commands, &PlaybackCommands::volumePositionChanged, this, [this](int position) {
         m_session.startupState().volume = position;
-        if (m_mediaControls)
-            m_mediaControls->volumeBarChanged(position);
+        const QSignalBlocker blocker(m_top->volumeBar);
+        m_top->volumeBar->setValue(position);
     });
-    connect(m_top->muteButton, &QToolButton::clicked, this, [&playback] { playback.toggleMute(); });
+    connect(m_top->muteButton, &QToolButton::clicked, &commands, &PlaybackCommands::toggleMute);
     connect(&playback, &PlaybackController::muteChanged, this,
             [this](const SoundControl::MuteView &view) { m_top->showMuted(view.muted, view.buttonHint); });
-    connect(m_top->normalSpeedAction, &QAction::triggered, this, [&playback] { playback.sound().normalSpeed(); });
-    connect(m_top->fasterAction, &QAction::triggered, this, [&playback] { playback.sound().faster(); });
-    connect(m_top->slowerAction, &QAction::triggered, this, [&playback] { playback.sound().slower(); });
+    connect(m_top->normalSpeedAction, &QAction::triggered, &commands, &PlaybackCommands::normalSpeed);
+    connect(m_top->fasterAction, &QAction::triggered, &commands, &PlaybackCommands::faster);
+    connect(m_top->slowerAction, &QAction::triggered, &commands, &PlaybackCommands::slower);
     connect(m_top->adjustSpeedAction, &QAction::triggered, this, [this] {
         if (m_commands.adjustSpeedNow)
             m_commands.adjustSpeedNow();
@@ -270,29 +221,16 @@ void MainWindow::bindPlayback()
 
 void MainWindow::bindMediaControls()
 {
-    MediaControlsBinding::WindowHooks hooks;
-    hooks.raise = [this] { restoreFromTray(); };
-    hooks.setVolumeBar = [this](int position) { m_top->volumeBar->setValue(position); };
-    m_mediaControls = new MediaControlsBinding(m_session.playback(), m_commands, hooks, this);
+    m_mediaControls = new MediaControlsBinding(m_session.commands(), [this] { restoreFromTray(); }, this);
     m_mediaControls->start(QDBusConnection::sessionBus());
 }
 
 void MainWindow::bindRecorder()
 {
-    PlaybackController &playback = m_session.playback();
-    m_recorderHost.playing = [&playback] { return playback.player().isPlaying(); };
-    m_recorderHost.muted = [&playback] { return playback.sound().isMuted(); };
-    m_recorderHost.mute = [this] { m_top->muteButton->click(); };
-    m_recorder = std::make_unique<Recorder>(playback.player(), m_recorderHost);
+    PlaybackCommands &commands = m_session.commands();
     m_top->recordButton->setCheckable(false);
-    connect(m_top->recordButton, &QToolButton::clicked, this, &MainWindow::recordCommand);
-    m_commands.record = [this] { recordCommand(); };
-    m_commands.isRecording = [this] { return m_recorder->isRecording(); };
-    // Stopping playback ends the recording by the record command.
-    connect(&playback, &PlaybackController::stopRecordingRequested, this, [this] {
-        if (m_recorder->isRecording())
-            recordCommand();
-    });
+    connect(m_top->recordButton, &QToolButton::clicked, &commands, &PlaybackCommands::record);
+    connect(&commands, &PlaybackCommands::recorderChanged, this, &MainWindow::showRecorderState);
     m_recordBlink.setInterval(Recorder::BlinkMs);
     connect(&m_recordBlink, &QTimer::timeout, this,
             [this] { m_top->recordingPicture->setVisible(!m_top->recordingPicture->isVisible()); });
@@ -313,30 +251,13 @@ void MainWindow::dropEvent(QDropEvent *event)
             paths.append(url.toLocalFile());
     }
     event->acceptProposedAction();
-    filesDropped(paths);
-}
-
-void MainWindow::filesDropped(const QStringList &paths)
-{
-    // Station-table files go to the import preview, which this build does not
-    // have yet; media files become stations and play, in order.
-    for (const DroppedFiles::Action &action : DroppedFiles::handle(m_session.stations(), paths)) {
-        if (action.kind == DroppedFiles::Action::Kind::Play && m_session.playMusic)
-            m_session.playMusic(action.value);
-    }
-}
-
-void MainWindow::recordCommand()
-{
-    PlaybackController &playback = m_session.playback();
-    m_recorder->command(Recorder::Options::fromSettings(m_session.settings()), playback.lastStationName(),
-                        Clock::current().now());
-    showRecorderState();
+    m_session.commands().openFiles(paths);
 }
 
 void MainWindow::showRecorderState()
 {
-    const Recorder::Indicators view = m_recorder->indicators();
+    const Recorder &recorder = m_session.commands().recorder();
+    const Recorder::Indicators view = recorder.indicators();
     m_top->recordButton->setToolTip(view.buttonHint);
     m_top->recordButton->setText(view.recording ? QStringLiteral("停录") : QStringLiteral("录音"));
     if (view.blinking) {
@@ -346,7 +267,7 @@ void MainWindow::showRecorderState()
         m_recordBlink.stop();
         m_top->recordingPicture->hide();
     }
-    if (const std::optional<int> picture = m_recorder->trayPicture())
+    if (const std::optional<int> picture = recorder.trayPicture())
         m_tray->setIcon(AppIcons::picture(*picture));
 }
 
@@ -370,10 +291,7 @@ void MainWindow::buildCentre(QWidget *page)
         goToNode(NodeTexts::AllStations);
         m_searchNavigating = false;
     };
-    m_search->runSelectionHandling = [this] {
-        if (m_commands.selectionHandling)
-            m_commands.selectionHandling();
-    };
+    m_search->runSelectionHandling = [this] { m_session.playback().selectionChanged(); };
     m_searchBar = new SearchBar(*m_search, buildToolbar(), page);
     placed(m_searchBar, LeftColumnWidth, TopStripHeight, CentreWidth, SearchBar::StripHeight);
 
@@ -382,7 +300,7 @@ void MainWindow::buildCentre(QWidget *page)
     m_grid = new StationGrid;
     m_grid->setObjectName(QStringLiteral("stationGrid"));
     m_gridPages->addWidget(m_grid);
-    m_gridMenu = new GridMenu(m_commands, m_session.stations(), this);
+    m_gridMenu = new GridMenu(m_session.commands(), m_session.stations(), this);
     connect(m_gridMenu, &GridMenu::startupCategoryChosen, &m_session, &AppSession::chooseStartupCategory);
 }
 
@@ -410,18 +328,14 @@ QWidget *MainWindow::buildToolbar()
     m_favouritesButton->setMenu(shortcuts);
     connect(m_favouritesButton, &QToolButton::clicked, this, [this] { goToNode(NodeTexts::Favourites); });
     row->addWidget(m_favouritesButton);
-    // The blind box: shown once its command is connected (see showEvent).
+    // The blind box: its hint names the genre of the settings (set on entry).
     m_blindBoxButton = new QToolButton;
     m_blindBoxButton->setObjectName(QStringLiteral("blindBoxButton"));
     m_blindBoxButton->setIcon(AppIcons::picture(16));
     m_blindBoxButton->setAutoRaise(true);
     m_blindBoxButton->setFocusPolicy(Qt::NoFocus);
-    m_blindBoxButton->setVisible(false);
     m_blindBoxButton->installEventFilter(this);
-    connect(m_blindBoxButton, &QToolButton::clicked, this, [this] {
-        if (m_commands.blindBox)
-            m_commands.blindBox();
-    });
+    connect(m_blindBoxButton, &QToolButton::clicked, &m_session.commands(), &PlaybackCommands::blindBox);
     row->addWidget(m_blindBoxButton);
     row->addStretch(1);
     return m_toolbar;
@@ -431,17 +345,13 @@ void MainWindow::buildTray()
 {
     m_tray = new QSystemTrayIcon(AppIcons::picture(3), this);
     m_tray->setToolTip(QStringLiteral("Kestrune"));
-    m_trayMenu = new TrayMenu(m_commands, *m_gridMenu, m_session.settings(), this);
+    m_trayMenu = new TrayMenu(m_session.commands(), *m_gridMenu, m_session.settings(), this);
     connect(m_trayMenu, &TrayMenu::exitChosen, this, &MainWindow::exitCommand);
     // Any press first shows every station, before the menu opens.
     connect(m_trayMenu, &QMenu::aboutToShow, this, [this] { goToNode(NodeTexts::AllStations); });
     m_tray->setContextMenu(m_trayMenu);
     connect(m_tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) { onTrayActivated(int(reason)); });
-    connect(m_tray, &QSystemTrayIcon::messageClicked, this, [this] {
-        if (m_commands.catalogueUpdate)
-            m_commands.catalogueUpdate();
-    });
     m_tray->setVisible(true);
 }
 
@@ -476,10 +386,7 @@ void MainWindow::buildSuggestionMenus()
     m_interestMenu = new QMenu(this);
     for (int item = 0; item < 2; ++item) {
         QAction *action = m_interestMenu->addAction(QString());
-        connect(action, &QAction::triggered, this, [this, action] {
-            if (m_session.playMusic)
-                m_session.playMusic(action->text());
-        });
+        connect(action, &QAction::triggered, this, [this, action] { m_session.commands().playByName(action->text()); });
     }
     connect(m_interestMenu, &QMenu::aboutToShow, this, &MainWindow::prepareInterestMenu);
 }
@@ -541,10 +448,7 @@ void MainWindow::bindCatalogue()
 
 void MainWindow::bindGrid()
 {
-    connect(m_grid, &StationGrid::playRequested, this, [this] {
-        if (m_commands.playSelected)
-            m_commands.playSelected();
-    });
+    connect(m_grid, &StationGrid::playRequested, &m_session.commands(), &PlaybackCommands::playSelected);
     // Any key with Shift held ticks the TV-mode setting (not saved).
     connect(m_grid, &StationGrid::shiftKeyPressed, this,
             [this] { m_session.settings().setValue(SettingKey::TvSee, true); });
@@ -575,8 +479,8 @@ void MainWindow::onTreeNodeSelected(const QModelIndex &index)
         m_pages->setCurrentIndex(0);
     if (!selection.windowTitle.isEmpty())
         setWindowTitle(selection.windowTitle);
-    if (selection.runSelectionHandling && m_commands.selectionHandling)
-        m_commands.selectionHandling();
+    if (selection.runSelectionHandling)
+        m_session.playback().selectionChanged();
     if (selection.pg18DownloadIfEmpty && m_session.stations().isEmpty() && m_commands.pg18Download)
         m_commands.pg18Download();
     if (selection.localProvinceView)
@@ -591,8 +495,9 @@ void MainWindow::enableForNode(bool enabled)
     // The plan list disables playing, recording, the main toolbar and searching.
     m_toolbar->setEnabled(enabled);
     m_searchBar->setSearchEnabled(enabled);
-    if (m_commands.setPlaybackControlsEnabled)
-        m_commands.setPlaybackControlsEnabled(enabled);
+    m_top->playButton->setEnabled(enabled);
+    m_top->recordButton->setEnabled(enabled);
+    m_top->volumeBar->setEnabled(enabled);
 }
 
 void MainWindow::onTrayActivated(int reason)
@@ -643,7 +548,7 @@ void MainWindow::compactButtonClicked()
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_blindBoxButton && event->type() == QEvent::Enter) {
-        m_blindBoxButton->setToolTip(m_commands.blindBoxHint());
+        m_blindBoxButton->setToolTip(m_session.commands().blindBoxHint());
     } else if (watched == m_compactButton && event->type() == QEvent::Enter) {
         m_compactButton->setToolTip(m_compact ? QStringLiteral("切换到完整模式") : QStringLiteral("切换到简洁模式"));
     } else if (event->type() == QEvent::KeyPress) {
@@ -666,13 +571,11 @@ bool MainWindow::previewKey(QObject *watched, QKeyEvent *event)
         return false;
     const QString text = event->text();
     if (text == QStringLiteral(" ")) {
-        if (m_commands.playStop)
-            m_commands.playStop();
+        m_session.commands().togglePlay();
         return true;
     }
     if (text.size() == 1 && text.at(0) >= QLatin1Char('1') && text.at(0) <= QLatin1Char('8')) {
-        if (m_commands.playPreset)
-            m_commands.playPreset(text.at(0).unicode() - '1');
+        m_session.commands().playPreset(text.at(0).unicode() - '1');
         return true;
     }
     return false;
@@ -703,7 +606,6 @@ void MainWindow::restoreFromTray()
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    m_blindBoxButton->setVisible(bool(m_commands.blindBox));
     // The tree has the focus and its second node (the favourites' root group in
     // the shipped tree) is expanded.
     m_tree->setFocus();

@@ -1,9 +1,6 @@
 #pragma once
 
 #include "app/WindowCommands.h"
-#include "app/RecorderHost.h"
-#include "playback/PresetSlots.h"
-#include "playback/Recorder.h"
 
 #include <QTimer>
 
@@ -49,7 +46,6 @@ public:
     QSystemTrayIcon *trayIcon() const { return m_tray; }
     QLabel *statusLabel() const { return m_statusLabel; }
     TopStrip *topStrip() const { return m_top; }
-    Recorder *recorder() const { return m_recorder.get(); }
     QStackedWidget *mainPages() const { return m_pages; }
     SearchBar *searchBar() const { return m_searchBar; }
     SearchController &search() const { return *m_search; }
@@ -65,7 +61,7 @@ public:
     // The taskbar's play/stop, record and mute buttons on the desktop's bus.
     MediaControlsBinding *mediaControls() const { return m_mediaControls; }
 
-    // Commands of the playback side that menus and keys call.
+    // Commands of parts connected from outside the window.
     WindowCommands &commands() { return m_commands; }
 
     // `FOnTop`: the window is topmost (the compact button and the stay-on-top
@@ -106,12 +102,8 @@ private:
     void bindGrid();
     void refreshSpeedMenu();
     void bindPlayback();
-    void bindCommands();
     void bindRecorder();
     void bindMediaControls();
-    void recordCommand();
-    // Files dropped on any part of the window.
-    void filesDropped(const QStringList &paths);
     void showRecorderState();
     void onTreeNodeSelected(const QModelIndex &index);
     void onPageChanged(int page);
@@ -131,9 +123,6 @@ private:
     QStackedWidget *m_gridPages = nullptr;   // station grid, plan grid
     QSystemTrayIcon *m_tray = nullptr;
     WindowCommands m_commands;
-    PresetSlots m_presets;
-    RecorderHost m_recorderHost;
-    std::unique_ptr<Recorder> m_recorder;
     QTimer m_recordBlink;
     SearchController *m_search = nullptr;
     SearchBar *m_searchBar = nullptr;

@@ -1,6 +1,6 @@
 #include "app/MediaControlsBinding.h"
 
-#include "app/WindowCommands.h"
+#include "playback/PlaybackCommands.h"
 #include "playback/PlaybackController.h"
 #include "playback/SoundControl.h"
 
@@ -11,47 +11,31 @@
 
 namespace kes {
 
-MediaControlsBinding::MediaControlsBinding(PlaybackController &playback, WindowCommands &commands,
-                                           WindowHooks hooks, QObject *parent)
-    : QObject(parent), m_playback(playback)
+MediaControlsBinding::MediaControlsBinding(PlaybackCommands &commands, std::function<void()> raise, QObject *parent)
+    : QObject(parent), m_commands(commands)
 {
-    m_controls = new MediaControls(commandsFor(commands, hooks), this);
-    m_controls->setPlaying(playback.isPlaying());
-    m_controls->setMuted(playback.sound().isMuted());
-    volumeBarChanged(playback.sound().volumePosition());
+    m_controls = new MediaControls(commandsFor(std::move(raise)), this);
+    m_controls->setPlaying(commands.isPlaying());
+    m_controls->setMuted(commands.isMuted());
+    showVolume(commands.volumePosition());
     bindPlayback();
 }
 
-MediaControls::Commands MediaControlsBinding::commandsFor(WindowCommands &commands, const WindowHooks &hooks)
+MediaControls::Commands MediaControlsBinding::commandsFor(std::function<void()> raise)
 {
-    // The window's commands are looked up at each press: they are connected
-    // after this binding may have been made.
+    PlaybackCommands &commands = m_commands;
     MediaControls::Commands c;
-    c.toggle = [this] { m_playback.taskbarToggle(); };
-    c.next = [&commands] {
-        if (commands.nextStation)
-            commands.nextStation();
+    c.toggle = [&commands] { commands.taskbarToggle(); };
+    c.next = [&commands] { commands.next(); };
+    c.previous = [&commands] { commands.previous(); };
+    c.record = [&commands] { commands.record(); };
+    c.toggleMute = [&commands] { commands.toggleMute(); };
+    c.raise = std::move(raise);
+    c.setVolume = [&commands](double volume) {
+        commands.setVolumePosition(int(std::lround(volume * SoundControl::MaxVolume)));
     };
-    c.previous = [&commands] {
-        if (commands.previousStation)
-            commands.previousStation();
-    };
-    c.record = [&commands] {
-        if (commands.record)
-            commands.record();
-    };
-    c.toggleMute = [&commands] {
-        if (commands.muteToggle)
-            commands.muteToggle();
-    };
-    c.raise = hooks.raise;
-    if (hooks.setVolumeBar) {
-        c.setVolume = [set = hooks.setVolumeBar](double volume) {
-            set(int(std::lround(volume * SoundControl::MaxVolume)));
-        };
-    }
-    c.position = [this] {
-        const Player::Snapshot snapshot = m_playback.player().snapshot();
+    c.position = [&commands] {
+        const Player::Snapshot snapshot = commands.playback().player().snapshot();
         return snapshot.hasStream ? qint64(snapshot.seconds * 1e6) : qint64(0);
     };
     return c;
@@ -59,18 +43,20 @@ MediaControls::Commands MediaControlsBinding::commandsFor(WindowCommands &comman
 
 void MediaControlsBinding::bindPlayback()
 {
-    connect(&m_playback, &PlaybackController::playButtonChanged, this,
+    PlaybackController &playback = m_commands.playback();
+    connect(&playback, &PlaybackController::playButtonChanged, this,
             [this](const TransportRules::PlayButtonView &view) { m_controls->setPlaying(view.tag != 0); });
-    connect(&m_playback, &PlaybackController::stationStarted, this, [this](const QString &name) {
+    connect(&playback, &PlaybackController::stationStarted, this, [this](const QString &name) {
         m_station = name;
         m_controls->setNowPlaying(name, QString());
     });
-    connect(&m_playback, &PlaybackController::titleLineChanged, this, [this](const QString &title) {
+    connect(&playback, &PlaybackController::titleLineChanged, this, [this](const QString &title) {
         if (!m_station.isEmpty())
             m_controls->setNowPlaying(m_station, title);
     });
-    connect(&m_playback, &PlaybackController::muteChanged, this,
+    connect(&playback, &PlaybackController::muteChanged, this,
             [this](const SoundControl::MuteView &view) { m_controls->setMuted(view.muted); });
+    connect(&m_commands, &PlaybackCommands::volumePositionChanged, this, &MediaControlsBinding::showVolume);
 }
 
 bool MediaControlsBinding::start(const QDBusConnection &connection)
@@ -84,7 +70,7 @@ bool MediaControlsBinding::start(const QDBusConnection &connection)
     return false;
 }
 
-void MediaControlsBinding::volumeBarChanged(int position)
+void MediaControlsBinding::showVolume(int position)
 {
     m_controls->setVolume(SoundControl::volumeOf(position));
 }

@@ -8,36 +8,29 @@
 
 namespace kes {
 
-class PlaybackController;
-struct WindowCommands;
+class PlaybackCommands;
 
 // Ties the desktop media controls (the taskbar's play/stop, record and mute
-// buttons) to the playback controller and the window's commands: what plays
-// and the button states go out, the buttons' presses come in.
+// buttons) to the playback commands: what plays and the button states go
+// out, the buttons' presses come in as the same commands the window offers.
 class MediaControlsBinding : public QObject {
     Q_OBJECT
 public:
-    // What only the window can do.
-    struct WindowHooks {
-        std::function<void()> raise;              // as a left press on the tray icon
-        std::function<void(int)> setVolumeBar;    // moves the volume bar (5..40)
-    };
-
-    MediaControlsBinding(PlaybackController &playback, WindowCommands &commands, WindowHooks hooks,
-                         QObject *parent = nullptr);
+    // `raise` brings the window back (as a left press on the tray icon);
+    // without a window it may be empty.
+    MediaControlsBinding(PlaybackCommands &commands, std::function<void()> raise, QObject *parent = nullptr);
 
     MediaControls &controls() { return *m_controls; }
     // Offers the controls on the bus. Without a session bus, or when another
     // program holds the name, the program runs on without them.
     bool start(const QDBusConnection &connection);
-    // The volume bar moved.
-    void volumeBarChanged(int position);
 
 private:
-    MediaControls::Commands commandsFor(WindowCommands &commands, const WindowHooks &hooks);
+    MediaControls::Commands commandsFor(std::function<void()> raise);
     void bindPlayback();
+    void showVolume(int position);
 
-    PlaybackController &m_playback;
+    PlaybackCommands &m_commands;
     MediaControls *m_controls = nullptr;
     QString m_station;
 };

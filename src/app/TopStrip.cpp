@@ -105,6 +105,9 @@ void TopStrip::buildStatusPanel()
     loadingLabel->setObjectName(QStringLiteral("statusLabel"));
     loadingLabel->setGeometry(8, 24, 334, 20);
     loadingLabel->setAlignment(Qt::AlignCenter);
+    addOnPicture = new QLabel(defaultPage);
+    addOnPicture->setObjectName(QStringLiteral("addOnPicture"));
+    addOnPicture->setGeometry(326, 48, 16, 16);
     statusPanel->addWidget(defaultPage);
 
     auto *playingPage = new QWidget;

@@ -34,6 +34,9 @@ public:
     QToolButton *recordButton = nullptr;
     QStackedWidget *statusPanel = nullptr; // pages "Default" and "1"
     QLabel *loadingLabel = nullptr;        // page "Default"
+    // Page "Default": whether the audio output could be set up ("插件导入成功"
+    // or "插件初始化错误！" as its hint).
+    QLabel *addOnPicture = nullptr;
     QLabel *statusLine = nullptr;          // page "1"
     QToolButton *moreCategoriesButton = nullptr;
     QToolButton *suggestionsButton = nullptr;

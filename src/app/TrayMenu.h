@@ -3,13 +3,12 @@
 #include <QMenu>
 
 #include <array>
-#include <functional>
 
 namespace kes {
 
 class GridMenu;
+class PlaybackCommands;
 class Settings;
-struct WindowCommands;
 
 // The tray icon's menu, brought up to date each time it opens: the grid menu's
 // opening handling runs first, the preset captions are copied from it, and the
@@ -17,14 +16,13 @@ struct WindowCommands;
 class TrayMenu : public QMenu {
     Q_OBJECT
 public:
-    TrayMenu(WindowCommands &commands, GridMenu &gridMenu, Settings &settings, QWidget *parent = nullptr);
+    TrayMenu(PlaybackCommands &commands, GridMenu &gridMenu, Settings &settings, QWidget *parent = nullptr);
 
     void prepare();
     // Hidden while a page other than the station browser shows.
     void setPlaybackEntriesVisible(bool visible);
 
     QAction *nowPlayingItem() const { return m_nowPlaying; }
-    QMenu *updatesMenu() const { return m_updates; }
     QMenu *presetsMenu() const { return m_presets; }
     QMenu *playbackMenu() const { return m_playback; }
     QAction *playItem() const { return m_play; }
@@ -37,28 +35,18 @@ Q_SIGNALS:
     void exitChosen();
 
 private:
-    QAction *addCommand(QMenu *menu, const QString &caption, std::function<void()> WindowCommands::*command);
-    void showConnectedItems();
-
-    WindowCommands &m_commands;
+    PlaybackCommands &m_commands;
     GridMenu &m_gridMenu;
     Settings &m_settings;
     QAction *m_nowPlaying = nullptr;
-    QMenu *m_updates = nullptr;
-    QAction *m_programUpdate = nullptr;
-    QAction *m_catalogueUpdate = nullptr;
     QMenu *m_presets = nullptr;
     std::array<QAction *, 8> m_presetItems{};
     QMenu *m_playback = nullptr;
     QAction *m_play = nullptr;
-    QAction *m_random = nullptr;
-    QAction *m_mute = nullptr;
-    QAction *m_normalSpeed = nullptr;
     QAction *m_record = nullptr;
     QAction *m_previous = nullptr;
     QAction *m_next = nullptr;
     QAction *m_exit = nullptr;
-    bool m_playbackEntriesVisible = true;
 };
 
 } // namespace kes

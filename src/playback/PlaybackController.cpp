@@ -3,7 +3,6 @@
 #include "catalogue/StationTable.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
-#include "playback/StationNavigator.h"
 #include "playback/TransportRules.h"
 #include "settings/HotkeyCode.h"
 #include "settings/Settings.h"
@@ -90,6 +89,7 @@ void PlaybackController::playSelected(PlaySource source)
         request.deviceIndex = m_settings.intValue(SettingKey::Dev);
         request.loopFiles = m_settings.boolValue(SettingKey::Route);
         request.startVolume = m_sound.startVolume(true);
+        m_player.setVolume(request.startVolume);
         m_player.play(request);
         Q_EMIT stationStarted(m_selection.name);
         Q_EMIT statusPageShown();
@@ -103,8 +103,7 @@ void PlaybackController::playSelected(PlaySource source)
             Prompter::current().show({TransportRules::olderCatalogueMessage(), QStringLiteral("Kestrune"),
                                       Prompter::Icon::Warning, Prompter::Buttons::Ok, false});
         }
-        setPlayButton(false);
-        Q_EMIT windowTitleChanged(QStringLiteral("Kestrune"));
+        stopAndReset(StopOrder::StreamFirst);
         return;
     }
     m_stations.markAndSave();
@@ -161,28 +160,20 @@ void PlaybackController::stopStream()
     m_player.stopStream(true);
 }
 
-void PlaybackController::previous()
+void PlaybackController::stop()
 {
-    StationNavigator navigator(m_stations);
-    const StationNavigator::Move move = navigator.previous();
-    if (move != StationNavigator::Move::Moved) {
-        StationNavigator::report(move);
-        return;
-    }
-    stopStream();
-    playSelected();
+    stopAndReset(StopOrder::TimersFirst);
 }
 
-void PlaybackController::next()
+void PlaybackController::stopAndReset(StopOrder order)
 {
-    stopStream();
-    StationNavigator navigator(m_stations);
-    const StationNavigator::Move move = navigator.next();
-    if (move != StationNavigator::Move::Moved) {
-        StationNavigator::report(move);
-        return;
-    }
-    playSelected();
+    // The button must never say stopped while a station is still heard.
+    if (m_playing)
+        stopPlaying(order);
+    else
+        stopStream();
+    setPlayButton(false);
+    Q_EMIT windowTitleChanged(QStringLiteral("Kestrune"));
 }
 
 void PlaybackController::onStatus(const PlayerStatus &status)
@@ -193,8 +184,12 @@ void PlaybackController::onStatus(const PlayerStatus &status)
     case PlayerStatus::OpenFailed:
         Prompter::current().show({PlayerStatus::errorBoxText(status.value), QString(), Prompter::Icon::Error,
                                   Prompter::Buttons::Ok, false});
-        // The play/stop command returns the controls to the stopped state.
-        stopStream();
+        // The play/stop command returns the controls to the stopped state:
+        // unmuted, no recording, no stream.
+        if (m_playing)
+            stopPlaying(StopOrder::TimersFirst);
+        else
+            stopStream();
         setPlayButton(false);
         break;
     case PlayerStatus::Title:

@@ -24,6 +24,7 @@ public:
     PlaybackController(StationTable &stations, Settings &settings, Player &player, QObject *parent = nullptr);
 
     Selection &selection() { return m_selection; }
+    const Selection &selection() const { return m_selection; }
     SoundControl &sound() { return m_sound; }
     Player &player() { return m_player; }
     bool isPlaying() const { return m_playing; } // the play button's tag
@@ -42,10 +43,13 @@ public:
     // stops and frees the stream first, before the timers, the mute and the
     // recording are dealt with.
     void taskbarToggle();
+    // Stops whatever plays as the toggle does (unmuting, ending a recording)
+    // and leaves the controls stopped with the window titled "Kestrune".
+    void stop();
+    // Stops and frees the current stream only (before the next station).
+    void stopStream();
     // The mute toggle (mute button, tray item, taskbar button, hotkey).
     void toggleMute();
-    void previous();
-    void next();
     // The status timer's tick (also run by the tests).
     void statusTick();
     // 512 FFT magnitudes of what plays now; false when nothing plays.
@@ -75,7 +79,8 @@ private:
     void onStatus(const PlayerStatus &status);
     void onCurrentTitle(const QString &title);
     void setPlayButton(bool playing);
-    void stopStream();
+    // Whatever plays stops; the controls say stopped, the window "Kestrune".
+    void stopAndReset(StopOrder order);
     bool checkOnline();
 
     StationTable &m_stations;

@@ -87,6 +87,8 @@ Q_SIGNALS:
     void currentTitleChanged(const QString &title);
     // A request started (the status timer runs from here).
     void requestStarted();
+    // The recording's file could not be written (engine error code).
+    void recordingFailed(int errorCode);
 
 private:
     struct Worker {

@@ -34,7 +34,7 @@ void PresetSlots::store(int slot, const QString &stationName)
     m_changed = true;
 }
 
-void PresetSlots::Loadradio(const QString &file)
+void PresetSlots::load(const QString &file)
 {
     if (m_changed)
         return;
@@ -43,7 +43,7 @@ void PresetSlots::Loadradio(const QString &file)
         m_captions[slot] = ini.readString(section, QString::number(slot), m_captions[slot]);
 }
 
-bool PresetSlots::Saveradio(const QString &file) const
+bool PresetSlots::save(const QString &file) const
 {
     IniFile ini(file);
     for (int slot = 0; slot < Count; ++slot)

@@ -24,12 +24,12 @@ public:
     void store(int slot, const QString &stationName);
     bool changedThisRun() const { return m_changed; }
 
-    // Loadradio, each time the grid menu opens: while unchanged in this run,
-    // reads the eight keys, each defaulting to the slot's current caption.
-    void Loadradio(const QString &file = defaultFile());
-    // Saveradio: writes all eight captions. False when the file cannot be
+    // Reads the eight keys, each defaulting to the slot's current caption (at
+    // start, and each time the grid menu opens while unchanged in this run).
+    void load(const QString &file = defaultFile());
+    // Writes all eight captions. False when the file cannot be
     // written (the message is the caller's to show).
-    bool Saveradio(const QString &file = defaultFile()) const;
+    bool save(const QString &file = defaultFile()) const;
 
     // Play slot i: the station name to play, or none after telling the user
     // that the slot is unset.

@@ -49,7 +49,18 @@ QString Recorder::fileName(const QString &folder, const QString &title, const QD
     return QDir(folder).filePath(safeFileStem(title) + QStringLiteral(" - ") + timeStamp(start) + QStringLiteral(".mp3"));
 }
 
-bool Recorder::CheckdirectoryName(const QString &folder)
+QString Recorder::unusedFileName(const QString &folder, const QString &title, const QDateTime &start)
+{
+    // Two recordings started within the same second must not share a file:
+    // the later one gets " (2)", " (3)", ... before the extension.
+    const QString first = fileName(folder, title, start);
+    QString candidate = first;
+    for (int copy = 2; QFileInfo::exists(candidate); ++copy)
+        candidate = first.chopped(4) + QStringLiteral(" (%1).mp3").arg(copy);
+    return candidate;
+}
+
+bool Recorder::isUsableFolder(const QString &folder)
 {
     return !folder.isEmpty() && QFileInfo(folder).isDir();
 }
@@ -103,7 +114,7 @@ Recorder::Outcome Recorder::recordRadio(const Options &options, const QString &t
     } else if (!m_host.streamPlaying()) {
         Prompter::current().inform(QStringLiteral("只能在播放状态下使用录音功能哦！"), caption, true);
         outcome = Outcome::NotPlaying;
-    } else if (!CheckdirectoryName(options.folder)) {
+    } else if (!isUsableFolder(options.folder)) {
         Prompter::current().beep(Prompter::Icon::Error);
         Prompter::current().inform(
             QStringLiteral("当前录音目录为空或者不存在,请选择“录音设置”标签,重新进行设置。"), caption, true);
@@ -120,7 +131,7 @@ Recorder::Outcome Recorder::recordRadio(const Options &options, const QString &t
 
 Recorder::Outcome Recorder::start(const Options &options, const QString &title, const QDateTime &now)
 {
-    m_file = fileName(options.folder, title, now);
+    m_file = unusedFileName(options.folder, title, now);
     if (!m_encoder.startRecording(m_file)) {
         // Reported, and nothing pretends to record; a mute that only this
         // command applied is taken back.
@@ -132,6 +143,18 @@ Recorder::Outcome Recorder::start(const Options &options, const QString &title, 
     m_recording = true;
     m_trayPicture = TrayRecording;
     return Outcome::Started;
+}
+
+bool Recorder::abandon()
+{
+    if (!m_recording)
+        return false;
+    m_encoder.stopRecording();
+    m_recording = false;
+    m_trayPicture = TrayIdle;
+    if (m_host.isMuted())
+        m_host.toggleMute();
+    return true;
 }
 
 void Recorder::stop(const Options &options)

@@ -68,6 +68,9 @@ public:
     Outcome recordRadio(const Options &options, const QString &title, const QDateTime &now);
 
     bool isRecording() const { return m_recording; }
+    // The encoder failed while recording: back to idle (and unmuted) without
+    // the after-recording actions. False when nothing was recording.
+    bool abandon();
     Indicators indicators() const;
     // The tray picture the last start or stop set.
     std::optional<int> trayPicture() const { return m_trayPicture; }
@@ -81,7 +84,10 @@ public:
     // Rules shared with scheduled recordings.
     static QString fileName(const QString &folder, const QString &title, const QDateTime &start);
     static QString safeFileStem(const QString &title);
-    static bool CheckdirectoryName(const QString &folder);
+    // fileName(), or the same with " (2)", " (3)", ... when that file exists.
+    static QString unusedFileName(const QString &folder, const QString &title, const QDateTime &start);
+    // The recording folder setting names an existing folder.
+    static bool isUsableFolder(const QString &folder);
     static QString defaultFolder();
 
 private:

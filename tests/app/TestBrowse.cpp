@@ -8,6 +8,7 @@
 #include "app/MainWindow.h"
 #include "app/SearchBar.h"
 #include "app/StationGrid.h"
+#include "app/TopStrip.h"
 #include "app/TrayMenu.h"
 #include "app/UserDataSeeder.h"
 #include "catalogue/SearchController.h"
@@ -236,12 +237,7 @@ private Q_SLOTS:
         QCOMPARE(m_app.window->categoryTree()->currentIndex().data().toString(), QString("国内电台"));
         button->click();
         QCOMPARE(m_app.window->categoryTree()->currentIndex().data().toString(), QString("收藏夹"));
-        // The blind box shows while its command is connected.
         QVERIFY(m_app.window->blindBoxButton()->isVisibleTo(m_app.window.get()));
-        m_app.window->commands().blindBox = nullptr;
-        m_app.window->hide();
-        m_app.window->show();
-        QVERIFY(!m_app.window->blindBoxButton()->isVisibleTo(m_app.window.get()));
     }
 
     void aGroupUnderFavouritesShowsItsRows()
@@ -263,17 +259,19 @@ private Q_SLOTS:
 
     void stationTasksDisableSearchingAndPlaying()
     {
-        QList<bool> playbackEnabled;
-        m_app.window->commands().setPlaybackControlsEnabled = [&](bool on) { playbackEnabled.append(on); };
+        TopStrip *top = m_app.window->topStrip();
+        const QList<QWidget *> playback{top->playButton, top->recordButton, top->volumeBar};
         m_app.clickNode(m_app.session->tree().findFirst("电台任务"));
         QCOMPARE(stations().filter(), QString("计划类型 <> ''"));
         QVERIFY(!box()->isEnabled());
         QVERIFY(!m_app.window->favouritesButton()->isEnabled());
-        QCOMPARE(playbackEnabled.value(0), false);
+        for (QWidget *control : playback)
+            QVERIFY(!control->isEnabled());
         m_app.clickNode(m_app.node("流派", "新闻"));
         QVERIFY(box()->isEnabled());
         QVERIFY(m_app.window->favouritesButton()->isEnabled());
-        QCOMPARE(playbackEnabled.value(1), true);
+        for (QWidget *control : playback)
+            QVERIFY(control->isEnabled());
     }
 
     void localProvinceView_data()
@@ -467,37 +465,36 @@ private Q_SLOTS:
 
     void windowKeysPlayPresetsAndToggleOutsideTreeAndBox()
     {
-        QList<int> presets;
-        int toggles = 0;
-        m_app.window->commands().playPreset = [&](int slot) { presets.append(slot); };
-        m_app.window->commands().playStop = [&] { ++toggles; };
+        // Offline, so the toggle answers with its message and reaches no station.
+        NetworkState::force(NetworkState::Forced::Offline);
+        const QString unset = QStringLiteral("请先设置预置电台！");
+        const QString offline = QStringLiteral("播放错误，请检查系统是否已联网！");
+        const qsizetype before = m_app.prompter->messages.size();
         StationGrid *grid = m_app.window->stationGrid();
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_3);
         QTest::keyClick(grid, Qt::Key_8);
         QTest::keyClick(grid, Qt::Key_9);
         QTest::keyClick(grid, Qt::Key_Space);
-        QCOMPARE(presets, (QList<int>{2, 7}));
-        QCOMPARE(toggles, 1);
+        QCOMPARE(m_app.prompter->texts().mid(before), (QStringList{unset, unset, offline}));
         // In the search box digits only type; in the tree space does nothing.
         typeInBox("3 ");
         QCOMPARE(box()->text(), QString("3 "));
         m_app.window->categoryTree()->setFocus();
         QTest::keyClick(m_app.window->categoryTree(), Qt::Key_Space);
         QTest::keyClick(m_app.window->categoryTree(), Qt::Key_1);
-        QCOMPARE(presets, (QList<int>{2, 7}));
-        QCOMPARE(toggles, 1);
+        QCOMPARE(m_app.prompter->texts().size(), before + 3);
     }
 
     void gridKeys()
     {
-        int plays = 0;
-        m_app.window->commands().playSelected = [&] { ++plays; };
+        NetworkState::force(NetworkState::Forced::Offline);
+        const qsizetype before = m_app.prompter->messages.size();
         StationGrid *grid = m_app.window->stationGrid();
         grid->setFocus();
         const int rows = stations().rowCount();
         QTest::keyClick(grid, Qt::Key_Return);
-        QCOMPARE(plays, 1);
+        QCOMPARE(m_app.prompter->texts().mid(before), QStringList{"播放错误，请检查系统是否已联网！"});
         QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(stations().rowCount(), rows);
         QVERIFY(!m_app.session->settings().boolValue(SettingKey::TvSee));
@@ -509,16 +506,8 @@ private Q_SLOTS:
 
     void trayMenuCopiesPresetsAndHotkeyTexts()
     {
-        QStringList captions(8);
-        int loads = 0;
-        WindowCommands &commands = m_app.window->commands();
-        commands.presetCaptions = [&] { ++loads; return captions; };
-        commands.storePreset = [&](int slot) { captions[slot] = stations().text(Field::Name); };
-        commands.playPreset = [](int) {};
-        commands.previousStation = [] {};
-        commands.nextStation = [] {};
-        commands.hotkeyText = [](int value) { return value ? QString("Ctrl+%1").arg(QChar(value & 0xFF)) : QString(); };
         m_app.session->settings().setValue(SettingKey::Hotkey5, 0x4000 + 'P');
+        m_app.session->settings().setValue(SettingKey::Hotkey6, 0);
 
         stations().setRecNo(3);
         const QString third = stations().text(Field::Name);
@@ -534,17 +523,9 @@ private Q_SLOTS:
         QCOMPARE(tray->previousItem()->text(), QString("上一个电台   Ctrl+P"));
         QCOMPARE(tray->nextItem()->text(), QString("下一个电台   "));
         QCOMPARE(tray->nowPlayingItem()->text(), QString("暂无播放内容"));
-        QVERIFY(loads >= 2);
-        // Commands that are not connected are not shown.
         QVERIFY(tray->playbackMenu()->menuAction()->isVisible());
         QVERIFY(tray->recordItem()->isVisible());
         QVERIFY(tray->exitItem()->isVisible());
-        QVERIFY(!tray->updatesMenu()->menuAction()->isVisible());
-        commands.catalogueUpdate = [] {};
-        tray->prepare();
-        QVERIFY(tray->updatesMenu()->menuAction()->isVisible());
-        QCOMPARE(tray->updatesMenu()->actions().at(1)->text(), QString("电台数据库更新"));
-        QVERIFY(!tray->updatesMenu()->actions().at(0)->isVisible());
     }
 
     void trayPressGoesToAllStations()
@@ -560,8 +541,6 @@ private Q_SLOTS:
         int blanks = 0;
         WindowCommands &commands = m_app.window->commands();
         commands.blankTvPage = [&] { ++blanks; };
-        commands.playPreset = [](int) {};
-        commands.presetCaptions = [] { return QStringList(8); };
         TrayMenu *tray = m_app.window->trayMenu();
         m_app.window->mainPages()->setCurrentIndex(4);
         QVERIFY(!tray->presetsMenu()->menuAction()->isVisible());
@@ -590,20 +569,14 @@ private Q_SLOTS:
         rows[0].setText(Field::Name, "X");
         rows[0].setText(Field::StationKind, kind);
         rows[0].setText(Field::Custom2, region);
+        rows[0].setText(Field::Category, "新闻");
         stations().setRows(rows);
-        bool playing = false;
-        m_app.window->commands().diagnose = [] {};
-        m_app.window->commands().playStop = [] {};
-        m_app.window->commands().isPlaying = [&] { return playing; };
-        m_app.window->commands().lastSelectedCategory = [] { return QString("新闻"); };
+        m_app.session->playback().selectionChanged();
         GridMenu *menu = m_app.window->gridMenu();
         menu->prepare();
         QCOMPARE(menu->diagnoseItem()->isEnabled(), diagnose);
         QCOMPARE(menu->startupCategoryItem()->text(), QString("下次启动后自动定位到 [新闻] 类电台"));
         QCOMPARE(menu->playItem()->text(), QString("播放"));
-        playing = true;
-        menu->prepare();
-        QCOMPARE(menu->playItem()->text(), QString("停止播放"));
     }
 
     void startupCategoryIsSavedAndLoaded_data()
@@ -617,7 +590,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, category);
         QFETCH(int, choice);
-        m_app.window->commands().lastSelectedCategory = [&] { return category; };
+        std::vector<Station> rows(1);
+        rows[0].setText(Field::Name, "X");
+        rows[0].setText(Field::Category, category);
+        stations().setRows(rows);
+        m_app.session->playback().selectionChanged();
         m_app.window->gridMenu()->startupCategoryItem()->trigger();
         QCOMPARE(m_app.session->settings().intValue(SettingKey::Select), choice);
         Settings reread;

@@ -129,7 +129,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_shell->property(Buttons, "Muted"), QVariant(true));
         QCOMPARE(top->muteButton->toolTip(), QString("取消静音"));
         m_shell->call(Buttons, "Record");
-        QTRY_VERIFY(m_app.window->recorder()->isRecording());
+        QTRY_VERIFY(m_app.session->commands().recorder().isRecording());
         // Two seconds of sound into the file (a loaded machine may stall the stream a while).
         const double start = m_app.session->player().snapshot().seconds;
         QTRY_VERIFY_WITH_TIMEOUT(m_app.session->player().snapshot().seconds > start + 2, 20000);
@@ -138,10 +138,10 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_app.session->player().isPlaying());
         QTRY_COMPARE(m_shell->property(Buttons, "Muted"), QVariant(false));
         QCOMPARE(top->muteButton->toolTip(), QString("静音"));
-        QVERIFY(!m_app.window->recorder()->isRecording());
+        QVERIFY(!m_app.session->commands().recorder().isRecording());
         QVERIFY(!top->recordingPicture->isVisible());
         QVERIFY2(m_app.prompter->messages.isEmpty(), qPrintable(m_app.prompter->texts().join('\n')));
-        const QFileInfo file(m_app.window->recorder()->currentFile());
+        const QFileInfo file(m_app.session->commands().recorder().currentFile());
         QVERIFY2(file.fileName().startsWith("测试电台 - "), qPrintable(file.fileName()));
         QVERIFY2(file.size() > 10000, qPrintable(QString::number(file.size()))); // two seconds of 128 kbit/s
     }

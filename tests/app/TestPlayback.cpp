@@ -166,14 +166,14 @@ private Q_SLOTS:
     void presetSurvivesARestart()
     {
         playRow(0);
-        m_app.window->commands().storePreset(0);
+        m_app.session->commands().storePreset(0);
         m_app.prompter->answers.enqueue(Prompter::Answer::Ok); // "当前正在播放,是否强制退出？"
         QVERIFY(m_app.session->exitCommand());
         QVERIFY(QFileInfo::exists(PresetSlots::defaultFile()));
         m_app.close();
 
         QVERIFY(m_app.open());
-        QCOMPARE(m_app.window->commands().presetCaptions().first(), QString("测试电台"));
+        QCOMPARE(m_app.session->commands().presetCaptions().first(), QString("测试电台"));
         QVERIFY(!m_app.session->player().isPlaying());
         m_app.prompter->messages.clear();
         m_app.window->stationGrid()->setFocus();
@@ -204,12 +204,12 @@ private Q_SLOTS:
         playRow(0);
         TopStrip *top = m_app.window->topStrip();
         QTest::mouseClick(top->recordButton, Qt::LeftButton, {}, QPoint(10, 10));
-        QVERIFY(m_app.window->recorder()->isRecording());
+        QVERIFY(m_app.session->commands().recorder().isRecording());
         QCOMPARE(m_app.session->player().snapshot().volume, 0.0f);
         QCOMPARE(top->muteButton->toolTip(), QString("取消静音"));
         QTest::qWait(500);
         QTest::mouseClick(top->recordButton, Qt::LeftButton, {}, QPoint(10, 10));
-        QVERIFY(!m_app.window->recorder()->isRecording());
+        QVERIFY(!m_app.session->commands().recorder().isRecording());
         QCOMPARE(m_app.session->player().snapshot().volume, 1.0f);
         QCOMPARE(top->muteButton->toolTip(), QString("静音"));
     }
@@ -247,15 +247,15 @@ private Q_SLOTS:
         TopStrip *top = m_app.window->topStrip();
         const QDateTime before = QDateTime::currentDateTime();
         QTest::mouseClick(top->recordButton, Qt::LeftButton, {}, QPoint(10, 10));
-        QVERIFY(m_app.window->recorder()->isRecording());
+        QVERIFY(m_app.session->commands().recorder().isRecording());
         QVERIFY(top->recordingPicture->isVisible());
         QTest::qWait(2500);
         QTest::mouseClick(top->recordButton, Qt::LeftButton, {}, QPoint(10, 10));
-        QVERIFY(!m_app.window->recorder()->isRecording());
+        QVERIFY(!m_app.session->commands().recorder().isRecording());
         QVERIFY(!top->recordingPicture->isVisible());
         QVERIFY(m_app.prompter->messages.isEmpty());
 
-        const QFileInfo file(m_app.window->recorder()->currentFile());
+        const QFileInfo file(m_app.session->commands().recorder().currentFile());
         QCOMPARE(file.path(), Recorder::defaultFolder());
         QVERIFY2(file.fileName().startsWith("测试电台 - "), qPrintable(file.fileName()));
         const QDateTime stamp = QDateTime::fromString(file.completeBaseName().mid(7), "yyyyMMddhhmmss");

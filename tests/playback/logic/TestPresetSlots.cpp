@@ -20,7 +20,7 @@ private Q_SLOTS:
         presets.store(7, "WNYC 93.9 FM");
         presets.store(8, "ignored");
         QVERIFY(presets.changedThisRun());
-        QVERIFY(presets.Saveradio(file));
+        QVERIFY(presets.save(file));
         const IniFile ini(file);
         QCOMPARE(ini.readString(QStringLiteral("music"), QStringLiteral("0")), QStringLiteral("中国之声"));
         QCOMPARE(ini.readString(QStringLiteral("music"), QStringLiteral("7")), QStringLiteral("WNYC 93.9 FM"));
@@ -28,7 +28,7 @@ private Q_SLOTS:
         QCOMPARE(ini.keys(QStringLiteral("music")).size(), 8);
 
         PresetSlots fresh;
-        fresh.Loadradio(file);
+        fresh.load(file);
         QCOMPARE(fresh.captions(), (QStringList{"中国之声", "", "", "", "", "", "", "WNYC 93.9 FM"}));
         QVERIFY(!fresh.changedThisRun());
         // Changed in this run: the file is no longer read.
@@ -37,7 +37,7 @@ private Q_SLOTS:
         IniFile other(file);
         other.writeString(QStringLiteral("music"), QStringLiteral("0"), "别的");
         QVERIFY(other.save());
-        fresh.Loadradio(file);
+        fresh.load(file);
         QCOMPARE(fresh.caption(0), QStringLiteral("中国之声"));
         QCOMPARE(fresh.caption(1), QStringLiteral("经济之声"));
     }
@@ -51,9 +51,9 @@ private Q_SLOTS:
         f.write("[MUSIC]\r\n2=Jazz\r\n");
         f.close();
         PresetSlots presets;
-        presets.Loadradio(dir.filePath("missing.dat"));
+        presets.load(dir.filePath("missing.dat"));
         QCOMPARE(presets.captions(), QStringList(8, QString()));
-        presets.Loadradio(file);
+        presets.load(file);
         QCOMPARE(presets.caption(2), QStringLiteral("Jazz"));
         QCOMPARE(presets.caption(3), QString());
     }

@@ -16,10 +16,11 @@ public:
     QStringList started;
     int stops = 0;
     bool running = false;
+    bool refuse = false; // as when the file system cannot take the file
     bool startRecording(const QString &file) override
     {
         QFile out(file);
-        if (!out.open(QIODevice::WriteOnly))
+        if (refuse || !out.open(QIODevice::WriteOnly))
             return false;
         started.append(file);
         running = true;
@@ -98,12 +99,12 @@ private Q_SLOTS:
     void checkDirectoryName()
     {
         QTemporaryDir dir;
-        QVERIFY(Recorder::CheckdirectoryName(dir.path()));
-        QVERIFY(!Recorder::CheckdirectoryName(QString()));
-        QVERIFY(!Recorder::CheckdirectoryName(dir.path() + "/missing"));
+        QVERIFY(Recorder::isUsableFolder(dir.path()));
+        QVERIFY(!Recorder::isUsableFolder(QString()));
+        QVERIFY(!Recorder::isUsableFolder(dir.path() + "/missing"));
         QFile file(dir.path() + "/file");
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(!Recorder::CheckdirectoryName(file.fileName()));
+        QVERIFY(!Recorder::isUsableFolder(file.fileName()));
     }
 
     void defaultFolderIsInKes()
@@ -150,6 +151,33 @@ private Q_SLOTS:
         QCOMPARE(host.opened, (QStringList{"folder:" + dir.path(), "url:https://pan.example/"}));
         QCOMPARE(host.planTimerStops, 2);
         QVERIFY(prompter.messages.isEmpty());
+    }
+
+    // Two recordings started in the same second get two files; a failed
+    // encoder returns the indicators to idle without the after-recording
+    // actions, and takes back the background mute.
+    void sameSecondAndAbandonedRecordings()
+    {
+        QTemporaryDir dir;
+        RecordingPrompter prompter;
+        FileEncoder encoder;
+        FakeHost host;
+        Recorder recorder(encoder, host);
+        const Recorder::Options options{dir.path(), true, true, false, QString()};
+        QCOMPARE(recorder.command(options, "台", start), Recorder::Outcome::Started);
+        QCOMPARE(recorder.command(options, "台", start), Recorder::Outcome::Stopped);
+        QCOMPARE(recorder.command(options, "台", start), Recorder::Outcome::Started);
+        QCOMPARE(encoder.started, (QStringList{dir.path() + "/台 - 20240309180507.mp3",
+                                                dir.path() + "/台 - 20240309180507 (2).mp3"}));
+        QVERIFY(host.muted);
+        host.opened.clear();
+        QVERIFY(recorder.abandon());
+        QVERIFY(!recorder.isRecording());
+        QVERIFY(!host.muted);
+        QCOMPARE(encoder.stops, 2);
+        QCOMPARE(recorder.trayPicture(), std::optional<int>(3));
+        QVERIFY(host.opened.isEmpty());
+        QVERIFY(!recorder.abandon());
     }
 
     void backgroundModeMutesWhileRecording()
@@ -220,7 +248,7 @@ private Q_SLOTS:
         FileEncoder encoder;
         FakeHost host;
         Recorder recorder(encoder, host);
-        QVERIFY(QDir(dir.path()).mkdir("A - 20240309180507.mp3")); // the name is taken by a folder
+        encoder.refuse = true;
         QCOMPARE(recorder.command(folderOnly(dir.path(), true), "A", start), Recorder::Outcome::StartFailed);
         QVERIFY(!recorder.isRecording());
         QCOMPARE(recorder.indicators().buttonHint, QStringLiteral("开始录音"));
