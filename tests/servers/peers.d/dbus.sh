@@ -21,11 +21,7 @@ CONF
   setsid dbus-daemon --config-file="$dir/session.conf" --nofork --nopidfile \
     >"$state/logs/dbus.log" 2>&1 &
   record dbus $!
-  for _ in $(seq 1 100); do
-    [ -S "$dir/bus" ] && break
-    sleep 0.05
-  done
-  [ -S "$dir/bus" ] || { echo "private session bus did not start" >&2; return 1; }
+  wait_for dbus "$state/logs/dbus.log" -- test -S "$dir/bus"
   put DBUS_SESSION_BUS_ADDRESS "unix:path=$dir/bus"
 }
 start_dbus

@@ -7,8 +7,8 @@ start_icy_faults() {
   setsid $PY "$fixtures/engine/icy_station.py" "$port" "$silent" "$state/www/engine/long.mp3" \
     >"$state/logs/icy-station.log" 2>&1 &
   record icy_station $!
-  wait_port "$port"
-  wait_port "$silent"
+  wait_port icy_station "$port" "$state/logs/icy-station.log"
+  wait_port icy_station "$silent" "$state/logs/icy-station.log"
   put ICY_PORT "$port"
   put SILENT_PORT "$silent"
 }

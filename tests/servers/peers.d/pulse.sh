@@ -1,5 +1,9 @@
 # PulseAudio with one null sink "kes_null" (and a second, "kes_other", so the
 # device list has more than one entry), private to this test run.
+pulse_answers() { # socket
+  [ -S "$1" ] && PULSE_SERVER="unix:$1" pactl info >/dev/null 2>&1
+}
+
 start_pulse() {
   local dir="$state/pulse"
   rm -rf "$dir" && mkdir -p "$dir/run" "$dir/home" "$dir/state"
@@ -17,10 +21,7 @@ PA
       --realtime=no --high-priority=no --log-target=file:"$state/logs/pulse.log" \
       >/dev/null 2>&1 &
   record pulse $!
-  for _ in $(seq 1 100); do
-    [ -S "$dir/run/native" ] && PULSE_SERVER="unix:$dir/run/native" pactl info >/dev/null 2>&1 && break
-    sleep 0.05
-  done
+  wait_for pulse "$state/logs/pulse.log" -- pulse_answers "$dir/run/native"
   put PULSE_SERVER "unix:$dir/run/native"
   put PULSE_SINK kes_null
 }
