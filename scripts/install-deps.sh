@@ -1,40 +1,41 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package Kestrune needs to build, run and test.
-# Idempotent: a second run installs nothing and does not touch the network.
+# Installs the Debian 12 packages Kestrune needs to build, run and test;
+# with --bench also those the benchmarks in bench/ use.
+# On a machine that has them all it asks dpkg once and touches nothing else.
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config git ca-certificates
-  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-multimedia-dev qt6-tools-dev
-  qt6-l10n-tools qt6-svg-dev libqt6opengl6-dev libgl-dev
+  # build
+  build-essential cmake ninja-build pkg-config qt6-base-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
-  libpulse-dev libmpv-dev libmp3lame-dev libfftw3-dev libqrencode-dev
-  libcurl4-openssl-dev libzip-dev libsimpleini-dev libicu-dev
-  libxcb1-dev xvfb xauth xdotool x11-utils fonts-wqy-microhei trayer imagemagick
-  pulseaudio pulseaudio-utils icecast2 ffmpeg sox libsox-fmt-mp3
-  python3 python3-pyftpdlib python3-aiosmtpd python3-dbusmock dbus dbus-x11
-  curl procps psmisc
+  libpulse-dev libmp3lame-dev libfftw3-dev
+  # run: a font with the Chinese characters of the interface
+  fonts-wqy-microhei
+  # test: virtual display, the local peers of tests/servers, tools the tests call
+  xvfb xauth pulseaudio pulseaudio-utils icecast2 ffmpeg python3 dbus curl
+  desktop-file-utils appstream
 )
+BENCH_PACKAGES=(libxcb1-dev xdotool x11-utils trayer)
+[ "${1:-}" = --bench ] && PACKAGES+=("${BENCH_PACKAGES[@]}")
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-
+# One query for every package; unknown names are simply not reported.
+declare -A installed=()
+while read -r status name; do
+  [[ $status == ?i* ]] && installed[$name]=1
+done < <(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-export DEBIAN_FRONTEND=noninteractive
+echo "Installing: ${missing[*]}"
+SUDO=()
+[ "$(id -u)" -eq 0 ] || SUDO=(sudo)
 # Another apt run (unattended upgrades on a fresh machine) may hold the lock for a while.
-for _ in $(seq 1 180); do
-  $SUDO fuser /var/lib/dpkg/lock-frontend >/dev/null 2>&1 || break
-  sleep 5
-done
-if [ ! -d /var/lib/apt/lists ] || [ -z "$(ls -A /var/lib/apt/lists 2>/dev/null | grep -v -e lock -e partial)" ] \
-   || ! $SUDO apt-get install -y --no-install-recommends --dry-run "${missing[@]}" >/dev/null 2>&1; then
-  $SUDO apt-get update
-fi
+apt_get() { "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 "$@"; }
+# A fresh machine has no package lists yet, an old one may not know a package.
+apt_get install -y --no-install-recommends --dry-run "${missing[@]}" >/dev/null 2>&1 || apt_get update
 # icecast2 asks about its passwords through debconf; the defaults are fine (tests use their own config).
-echo "icecast2 icecast2/icecast-setup boolean false" | $SUDO debconf-set-selections
-$SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+echo "icecast2 icecast2/icecast-setup boolean false" | "${SUDO[@]}" debconf-set-selections
+apt_get install -y --no-install-recommends "${missing[@]}"

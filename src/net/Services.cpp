@@ -2,17 +2,9 @@
 
 #include "platform/Paths.h"
 
-#include <QFile>
-#include <QStringList>
+#include <algorithm>
 
 namespace kes {
-
-namespace {
-QString keyOf(const QString &section, const QString &key)
-{
-    return section.trimmed().toLower() + QLatin1Char('/') + key.trimmed().toLower();
-}
-} // namespace
 
 Services Services::load()
 {
@@ -22,35 +14,24 @@ Services Services::load()
 Services Services::loadFiles(const QStringList &files)
 {
     Services services;
-    for (const QString &path : files) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-            continue;
-        QString section;
-        while (!file.atEnd()) {
-            const QString line = QString::fromUtf8(file.readLine()).trimmed();
-            if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
-                continue;
-            if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-                section = line.mid(1, line.size() - 2);
-                continue;
-            }
-            const qsizetype eq = line.indexOf(QLatin1Char('='));
-            if (eq > 0)
-                services.m_values.insert(keyOf(section, line.left(eq)), line.mid(eq + 1).trimmed());
-        }
-    }
+    for (const QString &path : files)
+        services.m_files.append(IniFile(path)); // a missing file holds no key
     return services;
 }
 
 QString Services::value(const QString &section, const QString &key) const
 {
-    return m_values.value(keyOf(section, key));
+    for (auto file = m_files.crbegin(); file != m_files.crend(); ++file) {
+        if (file->hasKey(section, key))
+            return file->readString(section, key);
+    }
+    return QString();
 }
 
 bool Services::has(const QString &section, const QString &key) const
 {
-    return m_values.contains(keyOf(section, key));
+    return std::any_of(m_files.cbegin(), m_files.cend(),
+                       [&](const IniFile &file) { return file.hasKey(section, key); });
 }
 
 } // namespace kes

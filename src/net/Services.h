@@ -1,7 +1,10 @@
 #pragma once
 
-#include <QHash>
+#include "settings/IniFile.h"
+
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace kes {
 
@@ -9,7 +12,8 @@ namespace kes {
 // mail servers, codec archive, geolocation service, cloud drives, newspapers).
 // They are read from services.ini: the copy shipped in the installation folder,
 // overridden key by key by a copy in the user data folder. Nothing of this
-// lives in code.
+// lives in code. Both copies read with the program's INI rules (IniFile):
+// section and key names match case-insensitively, values are raw text.
 class Services {
 public:
     // Loads the shipped file and the user's override.
@@ -25,7 +29,7 @@ public:
     QString siteRoot() const { return value(QStringLiteral("site"), QStringLiteral("root")); }
 
 private:
-    QHash<QString, QString> m_values; // "section/key" in lower case → value
+    QList<IniFile> m_files; // in load order: the last one holding a key wins
 };
 
 } // namespace kes

@@ -357,6 +357,43 @@ private Q_SLOTS:
         QCOMPARE(CdsFormat::load(dir.filePath("long.cds")).rows.size(), size_t(1));
     }
 
+    void kescatBuildAmendsRowsByAddress()
+    {
+        QTemporaryDir dir;
+        QVERIFY(writeFile(dir.filePath("list.tsv"), "电台名称\t电台类别\t电台地址\n甲\t新闻\thttp://a/\n乙\t综合\thttp://b/\n"));
+        QVERIFY(writeFile(dir.filePath("amend.tsv"),
+                          "# comments go anywhere\n电台地址\t电台类别\t电台名称\n# why\nhttp://b/\t英语\t\n"));
+        const KescatRun run = kescat({"build", dir.filePath("list.tsv"), dir.filePath("list.cds"), "--amend",
+                                      dir.filePath("amend.tsv")});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        const CdsFormat::LoadResult list = CdsFormat::load(dir.filePath("list.cds"));
+        QCOMPARE(list.rows.size(), size_t(2));
+        QCOMPARE(list.rows[0].text(Field::Category), QStringLiteral("新闻"));
+        QCOMPARE(list.rows[1].text(Field::Category), QStringLiteral("英语"));
+        QCOMPARE(list.rows[1].text(Field::Name), QStringLiteral("乙")); // an empty cell keeps the value
+
+        // Amendments that no longer fit the list stop the build.
+        const QList<QPair<QByteArray, QByteArray>> bad = {
+            {"电台地址\t电台类别\nhttp://gone/\t英语\n", "amend.tsv:2: 0 rows"},
+            {"电台地址\t电台类别\nhttp://a/\t英语\nhttp://a/\t新闻\n", "amended twice"},
+            {"电台类别\n英语\n", "need the column"},
+            {"电台地址\t自定义2\nhttp://a/\t欧洲\n", "is not in"},
+        };
+        for (const auto &[text, message] : bad) {
+            QVERIFY(writeFile(dir.filePath("amend.tsv"), text));
+            const KescatRun failed = kescat({"build", dir.filePath("list.tsv"), dir.filePath("bad.cds"), "--amend",
+                                             dir.filePath("amend.tsv")});
+            QCOMPARE(failed.exitCode, 1);
+            QVERIFY2(failed.err.contains(message), failed.err.constData());
+        }
+        QVERIFY(writeFile(dir.filePath("twice.tsv"), "电台名称\t电台地址\n甲\thttp://a/\n乙\thttp://a/\n"));
+        QVERIFY(writeFile(dir.filePath("amend.tsv"), "电台地址\t电台名称\nhttp://a/\t丙\n"));
+        const KescatRun ambiguous = kescat({"build", dir.filePath("twice.tsv"), dir.filePath("bad.cds"), "--amend",
+                                            dir.filePath("amend.tsv")});
+        QCOMPARE(ambiguous.exitCode, 1);
+        QVERIFY2(ambiguous.err.contains("2 rows"), ambiguous.err.constData());
+    }
+
     void kescatFilter()
     {
         const KescatRun bbc = kescat({"filter", seedFile(), "电台名称='bbc radio*'", "--case-insensitive"});

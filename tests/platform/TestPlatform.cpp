@@ -62,7 +62,8 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(text);
         };
-        write("shipped.ini", "[Site]\nroot=https://a.example\n[ftp]\nhost=ftp.a.example\n");
+        // The profile rules hold: the first of two spellings of a key wins.
+        write("shipped.ini", "[Site]\nroot=https://a.example\n[ftp]\nhost=ftp.a.example\nHOST=ftp.b.example\n");
         write("user.ini", "; local override\n[site]\nRoot = https://b.example\n");
         const Services s = Services::loadFiles({dir.path() + "/shipped.ini", dir.path() + "/user.ini"});
         QCOMPARE(s.siteRoot(), QString("https://b.example"));

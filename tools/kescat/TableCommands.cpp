@@ -13,6 +13,8 @@
 #include "catalogue/StationTable.h"
 
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTextStream>
@@ -171,7 +173,8 @@ struct TsvTable {
     std::vector<int> lines;        // line number of each row
 };
 
-bool readTsv(const QString &path, TsvTable &table, QString *error)
+// Lines beginning with '#' are comments where the caller allows them (amendments).
+bool readTsv(const QString &path, TsvTable &table, QString *error, bool comments = false)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -190,35 +193,96 @@ bool readTsv(const QString &path, TsvTable &table, QString *error)
     QStringList lines = text.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
-    if (lines.isEmpty()) {
-        *error = QStringLiteral("%1: no header line").arg(path);
-        return false;
-    }
     for (QString &line : lines) {
         if (line.endsWith(u'\r'))
             line.chop(1);
     }
+    qsizetype header = 0;
+    while (comments && header < lines.size() && (lines[header].startsWith(u'#') || lines[header].isEmpty()))
+        ++header;
+    if (header == lines.size()) {
+        *error = QStringLiteral("%1: no header line").arg(path);
+        return false;
+    }
+    lines.remove(0, header); // the header is line 1 of what remains
+    const int lineOffset = int(header);
     for (const QString &name : lines.first().split(u'\t')) {
         const std::optional<Field> field = fieldByName(name);
         if (!field) {
-            *error = QStringLiteral("%1:1: unknown column \"%2\"").arg(path, name);
+            *error = QStringLiteral("%1:%2: unknown column \"%3\"").arg(path).arg(lineOffset + 1).arg(name);
             return false;
         }
         if (std::find(table.columns.begin(), table.columns.end(), *field) != table.columns.end()) {
-            *error = QStringLiteral("%1:1: column \"%2\" appears twice").arg(path, name);
+            *error = QStringLiteral("%1:%2: column \"%3\" appears twice").arg(path).arg(lineOffset + 1).arg(name);
             return false;
         }
         table.columns.push_back(*field);
     }
     for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (comments && (lines[i].startsWith(u'#') || lines[i].isEmpty()))
+            continue;
         QStringList cells = lines[i].split(u'\t');
         if (size_t(cells.size()) != table.columns.size()) {
             *error = QStringLiteral("%1:%2: %3 cells, the header has %4")
-                         .arg(path).arg(i + 1).arg(cells.size()).arg(table.columns.size());
+                         .arg(path).arg(lineOffset + i + 1).arg(cells.size()).arg(table.columns.size());
             return false;
         }
         table.rows.push_back(std::move(cells));
-        table.lines.push_back(int(i + 1));
+        table.lines.push_back(lineOffset + int(i + 1));
+    }
+    return true;
+}
+
+qsizetype columnOf(const TsvTable &table, Field field)
+{
+    const auto found = std::find(table.columns.begin(), table.columns.end(), field);
+    return found == table.columns.end() ? -1 : found - table.columns.begin();
+}
+
+// Applies the amendments of a maintainer's file to the rows of a station list:
+// each amendment names one row by its 电台地址 and gives new cells for it; an
+// empty cell keeps the list's value. An address that names no row or several
+// is an error, so amendments cannot go stale silently.
+bool amend(TsvTable &table, const QString &tablePath, const QString &amendPath, QString *error)
+{
+    TsvTable amendments;
+    if (!readTsv(amendPath, amendments, error, true))
+        return false;
+    const qsizetype key = columnOf(amendments, Field::Address);
+    const qsizetype tableKey = columnOf(table, Field::Address);
+    if (key < 0 || tableKey < 0) {
+        *error = QStringLiteral("%1 and %2 both need the column \"%3\"").arg(tablePath, amendPath, fieldName(Field::Address));
+        return false;
+    }
+    std::vector<qsizetype> targets(amendments.columns.size(), -1);
+    for (size_t c = 0; c < amendments.columns.size(); ++c) {
+        targets[c] = columnOf(table, amendments.columns[c]);
+        if (targets[c] < 0) {
+            *error = QStringLiteral("%1: column \"%2\" is not in %3").arg(amendPath, fieldName(amendments.columns[c]), tablePath);
+            return false;
+        }
+    }
+    QHash<QString, QList<size_t>> rowsByAddress;
+    for (size_t r = 0; r < table.rows.size(); ++r)
+        rowsByAddress[table.rows[r][tableKey]].append(r);
+    QSet<QString> amended;
+    for (size_t a = 0; a < amendments.rows.size(); ++a) {
+        const QStringList &cells = amendments.rows[a];
+        const QString where = QStringLiteral("%1:%2: ").arg(amendPath).arg(amendments.lines[a]);
+        const QList<size_t> matches = rowsByAddress.value(cells[key]);
+        if (matches.size() != 1) {
+            *error = where + QStringLiteral("%1 rows of %2 have this address").arg(matches.size()).arg(tablePath);
+            return false;
+        }
+        if (amended.contains(cells[key])) {
+            *error = where + QStringLiteral("the address is amended twice");
+            return false;
+        }
+        amended.insert(cells[key]);
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+            if (!cells[c].isEmpty())
+                table.rows[matches.first()][targets[c]] = cells[c];
+        }
     }
     return true;
 }
@@ -275,10 +339,14 @@ bool storeCell(Station &station, Field field, const QString &cell, bool emptyIsN
 int build(const QStringList &args)
 {
     QStringList paths;
+    QStringList amendments;
     EmptyCells empty = EmptyCells::Auto;
     bool skipOverlong = false;
-    for (const QString &arg : args) {
-        if (arg == u"--skip-overlong")
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (arg == u"--amend" && i + 1 < args.size())
+            amendments.append(args[++i]);
+        else if (arg == u"--skip-overlong")
             skipOverlong = true;
         else if (arg == u"--empty-null")
             empty = EmptyCells::Null;
@@ -288,11 +356,15 @@ int build(const QStringList &args)
             paths.append(arg);
     }
     if (paths.size() != 2)
-        return fail(QStringLiteral("usage: kescat build STATIONS.tsv OUT.cds [--empty-null|--empty-text] [--skip-overlong]"), 2);
+        return fail(QStringLiteral("usage: kescat build STATIONS.tsv OUT.cds [--empty-null|--empty-text] [--skip-overlong] [--amend FILE.tsv]..."), 2);
     TsvTable table;
     QString error;
     if (!readTsv(paths[0], table, &error))
         return fail(error);
+    for (const QString &amendPath : amendments) {
+        if (!amend(table, paths[0], amendPath, &error))
+            return fail(error);
+    }
     const bool emptyIsNull = empty == EmptyCells::Null || (empty == EmptyCells::Auto && !hasNullCell(table));
     std::vector<Station> rows;
     rows.reserve(table.rows.size());
@@ -352,12 +424,15 @@ int filter(const QStringList &args)
 
 const Command::Registration buildCommand({
     QStringLiteral("build"),
-    QStringLiteral("build STATIONS.tsv OUT.cds [--empty-null|--empty-text] [--skip-overlong]\n"
+    QStringLiteral("build STATIONS.tsv OUT.cds [--empty-null|--empty-text] [--skip-overlong] [--amend FILE.tsv]...\n"
                    "      write a station table with the 20 standard columns from a TSV whose header\n"
                    "      names the columns (any order; missing columns are null). \\N is null; an\n"
                    "      empty cell is null unless the file has a \\N cell (then it is a dump and an\n"
                    "      empty cell is the empty text); the options force either reading. A text\n"
-                   "      longer than its field is an error, or with --skip-overlong leaves its row out."),
+                   "      longer than its field is an error, or with --skip-overlong leaves its row out.\n"
+                   "      --amend FILE.tsv: a TSV whose header names 电台地址 and the columns to change\n"
+                   "      ('#' lines are comments); each line gives new cells for the one row with that\n"
+                   "      address (an empty cell keeps the row's value). Applied in order, before the build."),
     build,
 });
 
