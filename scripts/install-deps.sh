@@ -12,7 +12,7 @@ PACKAGES=(
   # run: a font with the Chinese characters of the interface
   fonts-wqy-microhei
   # test: virtual display, the local peers of tests/servers, tools the tests call
-  xvfb xauth pulseaudio pulseaudio-utils icecast2 ffmpeg python3 dbus curl
+  xvfb xauth pulseaudio pulseaudio-utils icecast2 ffmpeg python3 python3-dbusmock dbus curl
   desktop-file-utils appstream
 )
 BENCH_PACKAGES=(libxcb1-dev xdotool x11-utils trayer)

@@ -23,10 +23,17 @@ const QString PresetFile = QStringLiteral("channel.dat");
 AppSession::AppSession(QObject *parent)
     : QObject(parent), m_gridModel(&m_stations, StationTableModel::stationGridColumns()),
       m_player(m_engine), m_playback(m_stations, m_settings, m_player),
-      m_commands(m_stations, m_settings, m_playback), m_greeting(m_engine)
+      m_commands(m_stations, m_settings, m_playback), m_greeting(m_engine),
+      m_scheduler(m_stations, m_runnerCopy, m_settings, m_commands)
 {
     m_stations.setCaseInsensitive(true);
     connect(&m_commands, &PlaybackCommands::allStationsRequested, this, &AppSession::showAllStations);
+    connect(&m_scheduler, &Scheduler::goToNodeRequested, this, &AppSession::goToNodeRequested);
+    connect(&m_scheduler, &Scheduler::firstNodeRequested, this, [this] {
+        if (!m_tree.tree().isEmpty())
+            Q_EMIT goToNodeRequested(m_tree.tree().root(0)->text);
+    });
+    m_scheduler.actions().exitProgram = [this] { exitWithoutQuestion(); };
 }
 
 AppSession::~AppSession() = default;
@@ -135,6 +142,7 @@ void AppSession::startUpBlock()
     if (m_startup.lastRunBefore(Clock::current().today()))
         clearListenedToday();
     m_greeting.greet(m_settings);
+    m_scheduler.startRunner();
 
     // Start node: the first node carrying the text chosen in the settings.
     const QStringList nodes = SettingLists::startNodes();
@@ -280,6 +288,16 @@ void AppSession::clearListenedToday()
 
 bool AppSession::exitCommand()
 {
+    return exit(true);
+}
+
+void AppSession::exitWithoutQuestion()
+{
+    exit(false);
+}
+
+bool AppSession::exit(bool ask)
+{
     m_commands.savePresets();
     if (!saveState()) {
         Prompter::current().error(QStringLiteral("收听状态保存失败(音量、最后收听的电台、分类目录)：\r\n")
@@ -290,6 +308,11 @@ bool AppSession::exitCommand()
         QFile::remove(Paths::kesFile(PresetFile));
 
     if (isPlaying()) {
+        if (!ask) {
+            stopPlayback();
+            Q_EMIT quitRequested();
+            return true;
+        }
         Prompter &prompter = Prompter::current();
         prompter.beep(Prompter::Icon::Error);
         const auto answer = prompter.show({QStringLiteral("当前正在播放,是否强制退出？"), QStringLiteral("Kestrune"),

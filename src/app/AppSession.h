@@ -10,6 +10,7 @@
 #include "playback/PlaybackController.h"
 #include "playback/Player.h"
 #include "playback/engine/Engine.h"
+#include "scheduler/Scheduler.h"
 #include "settings/Settings.h"
 
 #include <QObject>
@@ -40,6 +41,8 @@ public:
     // The playback commands every control calls.
     PlaybackCommands &commands() { return m_commands; }
     GreetingSound &greeting() { return m_greeting; }
+    // Plans, the plan runner, the sleep timer and the completion actions.
+    Scheduler &scheduler() { return m_scheduler; }
     QString statusText() const { return m_statusText; }
     // Whether the audio engine could be set up (the status panel's add-on picture).
     bool audioReady() const { return m_audioReady; }
@@ -93,6 +96,9 @@ public:
 
     // The exit command. Returns true when the program ends now.
     bool exitCommand();
+    // The exit command without its question, as a plan's end runs it (the
+    // plan has stopped the stream already).
+    void exitWithoutQuestion();
     // The desktop session ends: nothing is saved.
     void endWithoutSaving();
 
@@ -119,6 +125,7 @@ private:
     void loadTreeFile();
     // Play-by-name's view: the node "所有电台"'s rules, whatever node is current.
     void showAllStations();
+    bool exit(bool ask);
 
     StationTable m_stations;
     StationTable m_runnerCopy;
@@ -132,6 +139,7 @@ private:
     PlaybackController m_playback;
     PlaybackCommands m_commands;
     GreetingSound m_greeting;
+    Scheduler m_scheduler;
     QStringList m_startProblems;
     QString m_statusText;
     QString m_rememberedCategory;

@@ -97,6 +97,7 @@ MainWindow::MainWindow(AppSession &session, QWidget *parent) : QMainWindow(paren
     // Key preview: the window sees keys before the focused control.
     qApp->installEventFilter(this);
     bindPlayback();
+    bindScheduler();
 }
 
 MainWindow::~MainWindow()
@@ -486,6 +487,7 @@ void MainWindow::onTreeNodeSelected(const QModelIndex &index)
     if (selection.localProvinceView)
         m_session.localProvinceView();
     enableForNode(selection.page != NodeSelection::Page::PlanGrid);
+    showPlanList(selection.page == NodeSelection::Page::PlanGrid);
     if (selection.resetHighlightedRow)
         m_grid->resetSelectedRow();
 }

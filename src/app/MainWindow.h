@@ -13,6 +13,7 @@ class QLabel;
 class QMenu;
 class QStackedWidget;
 class QSystemTrayIcon;
+class QTableView;
 class QToolButton;
 class QTreeView;
 
@@ -21,6 +22,8 @@ namespace kes {
 class AppSession;
 class GridMenu;
 class MediaControlsBinding;
+class PlanEditorDialog;
+class StationTableModel;
 class SearchBar;
 class SearchController;
 class StationGrid;
@@ -60,6 +63,19 @@ public:
     QMenu *interestMenu() const { return m_interestMenu; }
     // The taskbar's play/stop, record and mute buttons on the desktop's bus.
     MediaControlsBinding *mediaControls() const { return m_mediaControls; }
+
+    // The plan list (grid page "1"), its context menu, the grid menu's
+    // "添加计划..." and the sleep-timer button.
+    QTableView *planGrid() const { return m_planGrid; }
+    QMenu *planMenu() const { return m_planMenu; }
+    QAction *addPlanItem() const { return m_addPlanItem; }
+    QToolButton *sleepButton() const { return m_sleepButton; }
+    // The modify marker: set while the plan list is shown.
+    bool isPlanListShown() const { return m_planListShown; }
+    // A new plan editor on the current row (modify mode while the plan list
+    // shows); openPlanEditor() shows it modally, centred.
+    PlanEditorDialog *createPlanEditor();
+    void openPlanEditor();
 
     // Commands of parts connected from outside the window.
     WindowCommands &commands() { return m_commands; }
@@ -112,6 +128,11 @@ private:
     void prepareInterestMenu();
     void onTrayActivated(int reason);
     void restoreFromTray();
+    void bindScheduler();
+    void buildPlanGrid();
+    void buildSleepButton();
+    void showPlanList(bool shown);
+    void showSleepTimer();
 
     AppSession &m_session;
     QStackedWidget *m_pages = nullptr;       // main page set "Default", "1".."4"
@@ -135,6 +156,12 @@ private:
     QMenu *m_moreMenu = nullptr;
     QMenu *m_interestMenu = nullptr;
     MediaControlsBinding *m_mediaControls = nullptr;
+    QTableView *m_planGrid = nullptr;
+    StationTableModel *m_planModel = nullptr;
+    QMenu *m_planMenu = nullptr;
+    QAction *m_addPlanItem = nullptr;
+    QToolButton *m_sleepButton = nullptr;
+    bool m_planListShown = false;
     bool m_onTop = false;
     bool m_compact = false;
     bool m_gridMenuAutoOpen = true;

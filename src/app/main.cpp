@@ -9,6 +9,7 @@
 #include "platform/Prompter.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
 #include <QSessionManager>
@@ -37,6 +38,8 @@ int main(int argc, char **argv)
 
     AppSession session;
     session.create();
+    // Shut-down and hibernation go to logind on the system bus.
+    session.scheduler().setPowerBus(QDBusConnection::systemBus());
     MainWindow window(session);
     prompter.setParentWidget(&window);
     DesktopNotifier notifier(window.trayIcon());

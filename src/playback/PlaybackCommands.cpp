@@ -29,7 +29,11 @@ public:
     void showRecordingSettings() override { Q_EMIT m_commands.recordingSettingsRequested(); }
     void openFolder(const QString &folder) override { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
     void openUrl(const QString &url) override { QDesktopServices::openUrl(QUrl(url)); }
-    void stopPlanCompletionTimer() override {}
+    void stopPlanCompletionTimer() override
+    {
+        if (!m_commands.m_planRecording)
+            m_commands.m_playback.stopPlanTimers();
+    }
 
 private:
     PlaybackCommands &m_commands;
@@ -242,6 +246,13 @@ void PlaybackCommands::record()
     m_recorder.command(Recorder::Options::fromSettings(m_settings), m_playback.lastStationName(),
                        Clock::current().now());
     Q_EMIT recorderChanged();
+}
+
+void PlaybackCommands::recordForPlan()
+{
+    m_planRecording = true;
+    record();
+    m_planRecording = false;
 }
 
 void PlaybackCommands::recordingFailed(int errorCode)

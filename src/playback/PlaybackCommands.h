@@ -73,6 +73,9 @@ public:
     // --- recording -----------------------------------------------------------------
     // The record command (button, menus, taskbar, hotkey).
     void record();
+    // A plan's recording: as the record command, but it leaves the plan's
+    // countdown running (a recording by hand ends it).
+    void recordForPlan();
     bool isRecording() const { return m_recorder.isRecording(); }
 
     // --- state the menus show ------------------------------------------------------
@@ -105,6 +108,7 @@ private:
     Settings &m_settings;
     PlaybackController &m_playback;
     PresetSlots m_presets;
+    bool m_planRecording = false;
     std::unique_ptr<RecorderHost> m_recorderHost;
     Recorder m_recorder;
 };

@@ -67,6 +67,7 @@ void PlaybackController::playSelected(PlaySource source)
 {
     if (m_settings.boolValue(SettingKey::Close))
         TransportRules::Killthunder();
+    Q_EMIT planTimersStopped();
     m_statusTimer.start();
     selectionChanged();
     m_country = m_selection.country;
@@ -130,6 +131,7 @@ void PlaybackController::toggle(PlaySource source, StopOrder order)
         return;
     }
     if (m_playing) {
+        Q_EMIT planTimersStopped();
         stopPlaying(order);
         return;
     }
@@ -158,6 +160,28 @@ void PlaybackController::toggleMute()
 void PlaybackController::stopStream()
 {
     m_player.stopStream(true);
+}
+
+void PlaybackController::playPlan(const QString &name, const QString &address)
+{
+    stopStream();
+    m_statusTimer.start();
+    setPlayButton(true);
+    Q_EMIT spectrumReset();
+    Player::Request request;
+    request.stationName = name;
+    request.address = address;
+    request.bufferMs = m_settings.buffer();
+    request.autoDevice = m_settings.boolValue(SettingKey::Auto);
+    request.deviceIndex = m_settings.intValue(SettingKey::Dev);
+    request.loopFiles = true; // a meditation track plays until the plan ends
+    request.startVolume = 1.0f;
+    m_player.setVolume(request.startVolume);
+    m_player.play(request);
+    Q_EMIT stationStarted(name);
+    Q_EMIT statusPageShown();
+    m_source = PlaySource::Plan;
+    Q_EMIT windowTitleChanged(name);
 }
 
 void PlaybackController::stop()
@@ -218,6 +242,7 @@ void PlaybackController::statusTick()
     input.positionSeconds = snapshot.seconds;
     input.source = m_source;
     input.userTitle = m_userTitle;
+    input.planTitle = m_planTitle;
     input.lastStationName = m_lastStation;
     input.muteHotkey = muteHotkeyText();
     input.recordHotkey = recordHotkeyText();

@@ -48,6 +48,16 @@ public:
     void stop();
     // Stops and frees the current stream only (before the next station).
     void stopStream();
+    // A plan starts its station: the plan's row data are handed over (the
+    // grid's selection is not read). The play source becomes the plan, local
+    // files loop, and the stream plays at full volume whatever the volume
+    // bar says, so a timed start is heard.
+    void playPlan(const QString &name, const QString &address);
+    // The status line's and tray hint's title while a plan plays (`title5`).
+    void setPlanTitle(const QString &title) { m_planTitle = title; }
+    QString planTitle() const { return m_planTitle; }
+    // Starting or stopping a recording by hand ends a plan's countdown.
+    void stopPlanTimers() { Q_EMIT planTimersStopped(); }
     // The mute toggle (mute button, tray item, taskbar button, hotkey).
     void toggleMute();
     // The status timer's tick (also run by the tests).
@@ -71,6 +81,8 @@ Q_SIGNALS:
     void muteChanged(const kes::SoundControl::MuteView &view);
     // Stopping playback ends a running recording (the record command's stop).
     void stopRecordingRequested();
+    // A user command took over from a running plan: its completion must not run.
+    void planTimersStopped();
 
 private:
     enum class StopOrder { TimersFirst, StreamFirst };
@@ -92,6 +104,7 @@ private:
     bool m_playing = false;
     PlaySource m_source = PlaySource::None;
     QString m_userTitle;
+    QString m_planTitle;
     QString m_lastStation;
     QString m_country;
     QString m_category;
