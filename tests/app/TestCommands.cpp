@@ -12,6 +12,7 @@
 #include "settings/Settings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -96,10 +97,12 @@ private Q_SLOTS:
         QVERIFY(waitForSound());
         binding.controls().record();
         QTRY_VERIFY(commands().isRecording());
-        QTest::qWait(1000);
+        // Half a second of sound at 128 kbit/s has reached the file.
+        const QString file = commands().recorder().currentFile();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 8000, 10000);
         binding.controls().record();
         QTRY_VERIFY(!commands().isRecording());
-        QVERIFY(mp3Seconds(commands().recorder().currentFile()) > 0.3);
+        QVERIFY(mp3Seconds(file) > 0.3);
 
         binding.controls().next();
         QTRY_COMPARE(playing(), QString("AAC电台"));
@@ -119,7 +122,8 @@ private Q_SLOTS:
         QVERIFY(waitForSound());
         commands().record();
         QVERIFY(commands().isRecording());
-        QTest::qWait(1500);
+        const QString file = commands().recorder().currentFile();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 16000, 10000);
 
         m_app.prompter->answers.enqueue(Prompter::Answer::Cancel);
         commands().playByName("AAC电台");
@@ -134,7 +138,7 @@ private Q_SLOTS:
         QVERIFY(!commands().isPlaying());
         QTRY_VERIFY(!player().isPlaying());
         QCOMPARE(commands().recorder().indicators().itemText, QString("录制当前电台"));
-        QVERIFY(mp3Seconds(commands().recorder().currentFile()) > 0.5);
+        QVERIFY(mp3Seconds(file) > 0.5);
     }
 
     // A TV row (no TV player yet) or a failed open stops what plays, and the

@@ -236,7 +236,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(commands().isRecording(), 15000);
         const QString file = commands().recorder().currentFile();
         QCOMPARE(file, QDir(m_records).filePath("测试电台 - 20240313080000.mp3"));
-        QTest::qWait(1500);
+        // Over half a second of sound at 128 kbit/s has reached the file.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 16000, 10000);
 
         QSignalSpy firstNode(&scheduler(), &Scheduler::firstNodeRequested);
         completionTickAt(QTime(8, 0, 4, 900));
