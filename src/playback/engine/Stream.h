@@ -53,6 +53,7 @@ public:
     // Connects to the device and starts reading ahead; 0 or an error code.
     int start(OutputDevice &device);
     void abort();
+    bool isAborted() const { return abort_; }
     void shutdown();  // stops the reader and the output; idempotent
     bool isReaderThread() const;
 
