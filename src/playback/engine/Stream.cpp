@@ -92,7 +92,14 @@ void Stream::shutdown()
             reader_.join();
     }
     stopRecording();
-    sink_.reset();
+    // Attribute, state and position calls use the sink under the control
+    // lock: it is taken away under that lock, and destroyed outside it.
+    std::unique_ptr<OutputSink> sink;
+    {
+        std::lock_guard lock(controlMutex_);
+        sink = std::move(sink_);
+    }
+    sink.reset();
 }
 
 bool Stream::isReaderThread() const
@@ -267,6 +274,7 @@ void Stream::markEnded()
 
 std::int64_t Stream::queuedMs() const
 {
+    std::lock_guard lock(controlMutex_);
     if (!sink_ || source_.sampleRate() == 0)
         return 0;
     return sink_->queuedFrames() * 1000 / std::int64_t(std::max(1.0f, frequency_.load()));
@@ -405,6 +413,7 @@ std::uint32_t Stream::setFlags(std::uint32_t flags, std::uint32_t mask)
 std::int64_t Stream::playedBytes() const
 {
     std::int64_t frames = playedFrames_.load();
+    std::lock_guard lock(controlMutex_);
     if (sink_)
         frames -= std::min(frames, sink_->queuedFrames());
     return frames * kBytesPerFrame;

@@ -116,7 +116,7 @@ private:
     std::mutex backoffMutex_;
     std::condition_variable backoffWake_;
 
-    mutable std::mutex controlMutex_;  // play/pause/stop against each other
+    mutable std::mutex controlMutex_;  // the sink: play/pause/stop, attributes, positions, shutdown
     std::atomic<int> state_{ActiveStopped};
     std::atomic<bool> stalled_{false};
     std::atomic<bool> sourceEnded_{false};

@@ -157,6 +157,7 @@ private slots:
     void recordingMakesValidMp3();
     void recordingToBadPathFails();
     void pulseOutputAndVolume();
+    void sinkCallsWhileFreeing();
 
 private:
     Handle openLocal(const QString &name, std::uint32_t flags = 0);
@@ -737,6 +738,36 @@ void TestEngine::pulseOutputAndVolume()
     QVERIFY2(full > 0.06, qPrintable(QString::number(full)));
     QVERIFY2(std::abs(quiet / full - 0.25) < 0.04, qPrintable(QStringLiteral("%1 %2").arg(full).arg(quiet)));
     QVERIFY2(std::abs(crossings[first + 5] - 200) <= 4, qPrintable(QString::number(crossings[first + 5])));
+    engine_->init(DeviceNoSound);
+}
+
+// A volume change or a status tick may reach a stream while another thread
+// frees it (a station change): the calls either act on the stream or find it
+// gone, never on a sound sink that is being destroyed.
+void TestEngine::sinkCallsWhileFreeing()
+{
+    QVERIFY(engine_->init(1) || Engine::lastError() == ErrorAlready);
+    for (int round = 0; round < 20; ++round) {
+        const Handle h = engine_->openFile(utf8(mediaFile(QStringLiteral("long.mp3"))), 0);
+        QVERIFY2(h, qPrintable(QString::number(Engine::lastError())));
+        QVERIFY(engine_->play(h));
+        std::atomic<bool> done{false};
+        std::thread caller([&] {
+            float volume = 0.0f;
+            while (!done) {
+                engine_->setAttribute(h, AttribVol, volume);
+                volume = volume > 0.9f ? 0.0f : volume + 0.1f;
+                engine_->slideAttribute(h, AttribFreq, 44100, 0);
+                engine_->position(h);
+                engine_->isActive(h);
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        engine_->freeStream(h);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        done = true;
+        caller.join();
+    }
     engine_->init(DeviceNoSound);
 }
 
