@@ -232,12 +232,12 @@ std::int64_t Engine::data(Handle stream, float *out, std::uint32_t what) const
     return std::int64_t(Spectrum::kBins * sizeof(float));
 }
 
-bool Engine::startMp3(Handle stream, const std::string &path, std::uint32_t)
+bool Engine::startMp3(Handle stream, const std::string &path, std::uint32_t, EncoderFailed onFailure)
 {
     auto s = core_->find(stream);
     if (!s)
         return false;
-    const int result = s->startRecording(path);
+    const int result = s->startRecording(path, std::move(onFailure));
     return result == ErrorOk || fail(result);
 }
 

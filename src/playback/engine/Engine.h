@@ -59,6 +59,9 @@ public:
     };
 
     using SyncProc = std::function<void(engine::Handle stream, std::uint32_t data)>;
+    // An encoder could not write its file (ErrorWrite); called once, on an
+    // engine thread.
+    using EncoderFailed = std::function<void(int error)>;
 
     Engine();
     ~Engine();
@@ -128,7 +131,11 @@ public:
     std::int64_t data(engine::Handle stream, float *out, std::uint32_t what) const;
 
     // MP3 recording of what the stream plays, with the encoder's defaults.
-    bool startMp3(engine::Handle stream, const std::string &path, std::uint32_t flags = 0);
+    // Fails with ErrorCreate when the file cannot be created; a later write
+    // failure (a full disk) ends the encoding and is told to onFailure. The
+    // file is finished when the encoder is stopped or the stream freed.
+    bool startMp3(engine::Handle stream, const std::string &path, std::uint32_t flags = 0,
+                  EncoderFailed onFailure = {});
     bool stopEncoder(engine::Handle stream);
     bool isEncoding(engine::Handle stream) const;
 

@@ -419,12 +419,14 @@ std::int64_t Stream::playedBytes() const
     return frames * kBytesPerFrame;
 }
 
-int Stream::startRecording(const std::string &path)
+int Stream::startRecording(const std::string &path, std::function<void(int)> onFailure)
 {
+    std::unique_ptr<Mp3Recorder> failed;  // makes way, finished outside the lock
     std::lock_guard lock(recorderMutex_);
-    if (recorder_)
+    if (recorder_ && !recorder_->hasFailed())
         return ErrorAlready;
-    recorder_ = Mp3Recorder::create(path, source_.sampleRate());
+    failed = std::move(recorder_);
+    recorder_ = Mp3Recorder::create(path, source_.sampleRate(), std::move(onFailure));
     return recorder_ ? ErrorOk : ErrorCreate;
 }
 
@@ -444,7 +446,7 @@ bool Stream::stopRecording()
 bool Stream::isRecording() const
 {
     std::lock_guard lock(recorderMutex_);
-    return recorder_ != nullptr;
+    return recorder_ && !recorder_->hasFailed();
 }
 
 } // namespace kes::engine

@@ -87,7 +87,9 @@ public:
     // The last Spectrum::kSize samples played, mono, oldest first.
     void recentSamples(float *out) const;
 
-    int startRecording(const std::string &path);
+    // onFailure: the file could not be written (ErrorWrite), once, on the
+    // encoder's thread or the one that ends the recording.
+    int startRecording(const std::string &path, std::function<void(int)> onFailure);
     bool stopRecording();
     bool isRecording() const;
 
