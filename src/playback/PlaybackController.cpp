@@ -89,7 +89,7 @@ void PlaybackController::playSelected(PlaySource source)
         request.autoDevice = m_settings.boolValue(SettingKey::Auto);
         request.deviceIndex = m_settings.intValue(SettingKey::Dev);
         request.loopFiles = m_settings.boolValue(SettingKey::Route);
-        request.startVolume = m_sound.startVolume(true);
+        m_player.setVolume(m_sound.startVolume(true));
         m_player.play(request);
         Q_EMIT stationStarted(m_selection.name);
         Q_EMIT statusPageShown();
