@@ -190,7 +190,7 @@ private Q_SLOTS:
         Player player(engine);
         Log log(player);
         player.play(request(http("long.mp3")));
-        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(log.titles.size(), 2, 15000); // the first request is done
         const QString probe = player.lastProbeResult();
         player.play(request(http("hls/audio.m3u8"), "HLS"));
         QTRY_COMPARE_WITH_TIMEOUT(log.titles.size(), 4, 15000);
