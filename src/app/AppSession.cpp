@@ -49,7 +49,7 @@ void AppSession::create()
     m_playback.setLastStationName(m_startup.lastStation);
     m_playback.sound().setVolumePosition(m_startup.volume);
     setStatusText(QStringLiteral("正在启动..."));
-    m_audioReady = m_player.initaudio();
+    m_audioReady = m_player.setUpAudio();
 }
 
 void AppSession::setStatusText(const QString &text)

@@ -17,12 +17,14 @@ PlaybackController::PlaybackController(StationTable &stations, Settings &setting
 {
     m_statusTimer.setInterval(1000);
     connect(&m_statusTimer, &QTimer::timeout, this, &PlaybackController::statusTick);
-    connect(&m_player, &Player::status, this, &PlaybackController::onStatus, Qt::QueuedConnection);
+    // The player reports on this thread, after dropping what superseded
+    // requests said, so its reports are handled as they come.
+    connect(&m_player, &Player::status, this, &PlaybackController::onStatus);
     connect(&m_player, &Player::requestStarted, this, [this] {
         m_userTitle.clear();
         m_statusTimer.start();
-    }, Qt::QueuedConnection);
-    connect(&m_player, &Player::currentTitleChanged, this, &PlaybackController::onCurrentTitle, Qt::QueuedConnection);
+    });
+    connect(&m_player, &Player::currentTitleChanged, this, &PlaybackController::onCurrentTitle);
 }
 
 QString PlaybackController::muteHotkeyText() const
@@ -89,8 +91,7 @@ void PlaybackController::playSelected(PlaySource source)
         request.autoDevice = m_settings.boolValue(SettingKey::Auto);
         request.deviceIndex = m_settings.intValue(SettingKey::Dev);
         request.loopFiles = m_settings.boolValue(SettingKey::Route);
-        request.startVolume = m_sound.startVolume(true);
-        m_player.setVolume(request.startVolume);
+        m_player.setVolume(m_sound.startVolume(true));
         m_player.play(request);
         Q_EMIT stationStarted(m_selection.name);
         Q_EMIT statusPageShown();
@@ -175,8 +176,7 @@ void PlaybackController::playPlan(const QString &name, const QString &address)
     request.autoDevice = m_settings.boolValue(SettingKey::Auto);
     request.deviceIndex = m_settings.intValue(SettingKey::Dev);
     request.loopFiles = true; // a meditation track plays until the plan ends
-    request.startVolume = 1.0f;
-    m_player.setVolume(request.startVolume);
+    m_player.setVolume(1.0f);
     m_player.play(request);
     Q_EMIT stationStarted(name);
     Q_EMIT statusPageShown();

@@ -2,7 +2,6 @@
 
 #include "playback/PlayerRules.h"
 #include "playback/StreamText.h"
-#include "playback/engine/Engine.h"
 
 #include <chrono>
 
@@ -14,7 +13,6 @@ namespace {
 // The old window message made each poll wait for the window; signals do
 // not, so the loop paces itself.
 constexpr auto BufferPollInterval = std::chrono::milliseconds(20);
-constexpr int UrlTimeoutMs = 6000;
 
 std::string utf8(const QString &text)
 {
@@ -27,220 +25,98 @@ Player::Player(Engine &engine, QObject *parent)
     , m_engine(engine)
 {
     qRegisterMetaType<kes::PlayerStatus>();
+    // Reports cross to the UI thread; there, those of a superseded request
+    // (the generation has moved on) are dropped.
+    connect(this, &Player::statusReported, this, [this](quint64 generation, const PlayerStatus &report) {
+        if (generation == m_generation.load())
+            Q_EMIT status(report);
+    }, Qt::QueuedConnection);
+    connect(this, &Player::titleReported, this, [this](quint64 generation, const QString &title) {
+        if (generation == m_generation.load())
+            Q_EMIT currentTitleChanged(title);
+    }, Qt::QueuedConnection);
+    connect(this, &Player::startReported, this, [this](quint64 generation) {
+        if (generation == m_generation.load())
+            Q_EMIT requestStarted();
+    }, Qt::QueuedConnection);
+    connect(this, &Player::recordingFailureReported, this, &Player::recordingFailed, Qt::QueuedConnection);
+    m_worker = std::thread([this] { serve(); });
 }
 
 Player::~Player()
 {
     m_closing = true;
-    std::list<std::unique_ptr<Worker>> workers;
+    supersede();
     {
-        std::lock_guard lock(m_mutex);
-        workers.swap(m_workers);
+        std::lock_guard lock(m_jobMutex);
+        m_quit = true;
     }
-    for (auto &worker : workers) {
-        // An open that began after an earlier cancel is cancelled again.
-        while (!worker->done) {
-            m_engine.cancelOpens();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        worker->thread.join(); // outside the lock: the threads take it too
-    }
-    freeCurrent();
-}
-
-bool Player::initaudio()
-{
-    m_engine.init(DeviceDefault, 44100); // a failure shows when a stream cannot play
-    m_engine.setConfig(ConfigNetPlaylist, 1);
-    m_engine.setConfig(ConfigNetPrebuf, 0);
-    m_engine.setConfig(ConfigUnicode, 1);
-    return true;
-}
-
-void Player::play(const Request &request)
-{
-    reapWorkers();
-    auto worker = std::make_unique<Worker>();
-    Worker *self = worker.get();
-    std::lock_guard lock(m_mutex);
-    worker->thread = std::thread([this, request, self] {
-        run(request);
-        self->done = true;
-    });
-    m_workers.push_back(std::move(worker));
-}
-
-void Player::reapWorkers()
-{
-    std::lock_guard lock(m_mutex);
-    for (auto it = m_workers.begin(); it != m_workers.end();) {
-        if ((*it)->done) {
-            (*it)->thread.join();
-            it = m_workers.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
-void Player::emitStatus(int code, qint64 value, const QByteArray &text)
-{
-    Q_EMIT status(PlayerStatus{code, value, text});
-}
-
-void Player::freeCurrent()
-{
-    if (const Handle stream = m_current.load())
+    m_jobReady.notify_one();
+    m_worker.join();
+    if (const Handle stream = m_current.exchange(0))
         m_engine.freeStream(stream);
 }
 
-bool Player::superseded(Handle stream) const
+bool Player::setUpAudio()
 {
-    return m_closing || m_current.load() != stream;
+    const bool ready = m_engine.init(DeviceDefault, 44100) || Engine::lastError() == ErrorAlready;
+    m_engine.setConfig(ConfigNetPlaylist, 1);
+    m_engine.setConfig(ConfigNetPrebuf, 0);
+    m_engine.setConfig(ConfigUnicode, 1);
+    return ready;
 }
 
-void Player::run(const Request &request)
+// A new generation: the request waiting and the open in progress are dropped.
+quint64 Player::supersede()
 {
-    Q_EMIT currentTitleChanged(QString());
-    Q_EMIT requestStarted();
-    freeCurrent();
-    emitStatus(PlayerStatus::Connecting);
+    quint64 generation = 0;
     {
-        std::lock_guard lock(m_mutex);
-        m_lastStationName = request.stationName;
+        std::lock_guard lock(m_controlMutex);
+        generation = ++m_generation;
     }
-    m_engine.setConfig(ConfigBuffer, request.bufferMs);
-    // Initialising a device again fails harmlessly and makes it the current one.
-    m_engine.init(request.autoDevice ? DeviceDefault : request.deviceIndex + 1, 44100);
-
-    const Handle stream = open(request);
-    if (stream == 0) {
-        emitStatus(PlayerStatus::OpenFailed, Engine::lastError());
-    } else if (buffer(stream) && !superseded(stream)) {
-        reportHeaders(stream);
-        readTitle(stream);
-        m_engine.setSync(stream, SyncMeta, 0, [this](Handle h, std::uint32_t) { readTitle(h); });
-        m_engine.play(stream, false);
-        m_engine.setAttribute(stream, AttribVol, request.startVolume);
-    }
-    if (!m_closing)
-        Q_EMIT currentTitleChanged(request.stationName);
+    std::lock_guard lock(m_jobMutex);
+    m_pending.reset();
+    if (m_cancel)
+        m_cancel->cancel();
+    m_cancel.reset();
+    return generation;
 }
 
-Handle Player::open(const Request &request)
+bool Player::superseded(quint64 generation) const
 {
-    const QString &address = request.address;
-    const std::string url = utf8(address);
-    Handle stream = 0;
-    if (PlayerRules::isHls(address)) {
-        // The engine follows a live playlist's new segments (and reconnects)
-        // by itself, so no segment sync is needed to keep an HLS stream going.
-        stream = m_engine.openUrl(url, NetStreamFlags, Engine::UrlKind::Hls);
-    } else {
-        const Probe probed = checktype(address);
-        if (m_closing)
-            return 0; // the probe was aborted: no second open
-        // A newer request has taken the probe's place: it opens its own stream.
-        const Handle probe = m_current.load() == probed.stream ? probed.stream : 0;
-        switch (PlayerRules::openKind(address, probed.format)) {
-        case PlayerRules::OpenKind::Aac:
-            stream = keepProbeOrOpen(probe, url, int(Engine::UrlKind::Aac));
-            break;
-        case PlayerRules::OpenKind::Url:
-            m_engine.setConfig(ConfigNetTimeout, UrlTimeoutMs);
-            m_engine.setConfigText(ConfigNetAgent, std::nullopt);
-            stream = keepProbeOrOpen(probe, url, int(Engine::UrlKind::Auto));
-            break;
-        case PlayerRules::OpenKind::File:
-        case PlayerRules::OpenKind::Hls:
-            freeCurrent(); // whatever the probe opened
-            stream = m_engine.openFile(url, FlagUnicode);
-            if (stream != 0 && request.loopFiles)
-                m_engine.setFlags(stream, FlagLoop, FlagLoop);
-            break;
-        }
-    }
-    m_current = stream; // the engine's error code stays for the caller to read
-    if (stream == 0)
-        return 0;
-    if (const auto headers = m_engine.tags(stream, TagHttp))
-        emitStatus(PlayerStatus::Headers, 0, QByteArray(headers->data(), qsizetype(headers->size())));
-    return stream;
+    return m_closing || m_generation.load() != generation;
 }
 
-// The probe's stream already holds the station's connection, its headers and
-// the data buffered so far, opened with the same flags. Opening the address a
-// second time would only repeat the connection and the format detection
-// (about half a second on a live MP3 station), so the probe becomes the
-// stream. When the probe failed, the address is opened once more for the
-// opener's own error code.
-Handle Player::keepProbeOrOpen(Handle probe, const std::string &url, int kind)
+quint64 Player::play(const Request &request)
 {
-    if (probe != 0)
-        return probe;
-    freeCurrent();
-    return m_engine.openUrl(url, NetStreamFlags, Engine::UrlKind(kind));
-}
-
-Player::Probe Player::checktype(const QString &address)
-{
-    freeCurrent();
-    Probe result;
-    result.stream = m_engine.openUrl(utf8(address), FlagUnicode | NetStreamFlags);
-    m_current = result.stream;
+    const quint64 generation = supersede();
     {
-        std::lock_guard lock(m_mutex);
-        m_lastProbeResult = QString::number(result.stream);
+        // A newly opened stream starts at its own rate.
+        std::lock_guard lock(m_controlMutex);
+        m_frequency = 0.0f;
     }
-    if (result.stream != 0) {
-        const auto info = m_engine.channelInfo(result.stream);
-        result.format = info ? PlayerRules::formatName(info->ctype) : QString();
+    Job job{request, generation, m_engine.openParams()};
+    job.params.device = request.autoDevice ? DeviceDefault : request.deviceIndex + 1;
+    job.params.bufferMs = request.bufferMs;
+    job.params.timeoutMs = request.timeoutMs;
+    job.params.agent = request.userAgent.isEmpty() ? std::nullopt : std::optional(utf8(request.userAgent));
+    job.params.prebufPercent = 0; // the request buffers itself
+    job.params.followPlaylists = true;
+    job.params.cancel = std::make_shared<OpenCancel>();
+    m_requested = generation;
+    {
+        std::lock_guard lock(m_jobMutex);
+        m_cancel = job.params.cancel;
+        m_pending = std::move(job);
     }
-    return result;
-}
-
-bool Player::buffer(Handle stream)
-{
-    for (;;) {
-        if (superseded(stream))
-            return false;
-        const auto poll = PlayerRules::pollBuffer(m_engine.filePosition(stream, FilePosEnd),
-                                                  m_engine.filePosition(stream, FilePosBuffer),
-                                                  m_engine.filePosition(stream, FilePosConnected));
-        if (poll.fill)
-            emitStatus(PlayerStatus::Buffering, *poll.fill);
-        if (poll.done)
-            return true;
-        std::this_thread::sleep_for(BufferPollInterval);
-    }
-}
-
-void Player::reportHeaders(Handle stream)
-{
-    auto block = m_engine.tags(stream, TagIcy);
-    if (!block)
-        block = m_engine.tags(stream, TagHttp);
-    if (!block)
-        return;
-    const QByteArray bytes(block->data(), qsizetype(block->size()));
-    for (const PlayerStatus &header : PlayerRules::headerStatuses(PlayerRules::splitTags(bytes)))
-        Q_EMIT status(header);
-}
-
-void Player::readTitle(Handle stream)
-{
-    if (m_closing)
-        return;
-    const auto meta = m_engine.tags(stream, TagMeta);
-    if (!meta)
-        return;
-    const QByteArray bytes(meta->data(), qsizetype(meta->size()));
-    if (StreamText::hasTitle(bytes))
-        emitStatus(PlayerStatus::Title, 0, StreamText::streamTitle(bytes));
+    m_jobReady.notify_one();
+    return generation;
 }
 
 void Player::stopStream(bool free)
 {
+    supersede();
+    // From here on no request makes a stream current: this one is the last.
     const Handle stream = m_current.load();
     if (stream == 0)
         return;
@@ -249,15 +125,218 @@ void Player::stopStream(bool free)
         m_engine.freeStream(stream);
 }
 
+void Player::serve()
+{
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(m_jobMutex);
+            m_jobReady.wait(lock, [this] { return m_quit || m_pending.has_value(); });
+            if (m_quit)
+                return;
+            job = std::move(*m_pending);
+            m_pending.reset();
+        }
+        run(job);
+        m_served = job.generation;
+    }
+}
+
+void Player::report(quint64 generation, int code, qint64 value, const QByteArray &text)
+{
+    Q_EMIT statusReported(generation, PlayerStatus{code, value, text}, QPrivateSignal());
+}
+
+void Player::run(const Job &job)
+{
+    const quint64 generation = job.generation;
+    if (superseded(generation))
+        return;
+    Q_EMIT titleReported(generation, QString(), QPrivateSignal());
+    Q_EMIT startReported(generation, QPrivateSignal());
+    freeCurrent();
+    report(generation, PlayerStatus::Connecting);
+    {
+        std::lock_guard lock(m_textMutex);
+        m_lastStationName = job.request.stationName;
+    }
+
+    const Opened opened = open(job);
+    if (superseded(generation)) {
+        if (opened.stream != 0)
+            m_engine.freeStream(opened.stream);
+        return;
+    }
+    if (opened.stream == 0) {
+        publish(0, generation);
+        report(generation, PlayerStatus::OpenFailed, opened.error);
+        Q_EMIT titleReported(generation, job.request.stationName, QPrivateSignal());
+        return;
+    }
+    if (!publish(opened.stream, generation)) {
+        m_engine.freeStream(opened.stream);
+        return;
+    }
+    // Once current, the stream is freed by whatever supersedes this request:
+    // the stop, or the next request as it starts.
+    const Handle stream = opened.stream;
+    if (const auto headers = m_engine.tags(stream, TagHttp))
+        report(generation, PlayerStatus::Headers, 0, QByteArray(headers->data(), qsizetype(headers->size())));
+    if (!buffer(stream, generation))
+        return;
+    reportHeaders(stream, generation);
+    readTitle(stream, generation);
+    m_engine.setSync(stream, SyncMeta, 0, [this, generation](Handle h, std::uint32_t) { readTitle(h, generation); });
+    if (!start(stream, generation))
+        return;
+    Q_EMIT titleReported(generation, job.request.stationName, QPrivateSignal());
+}
+
+// Only one stream is open at a time: a request first frees the one before.
+// Its handle stays current until the new stream takes its place (the status
+// line reads "已停止: " meanwhile).
+void Player::freeCurrent()
+{
+    if (const Handle old = m_current.load())
+        m_engine.freeStream(old);
+}
+
+Player::Opened Player::open(const Job &job)
+{
+    const QString &address = job.request.address;
+    const std::string url = utf8(address);
+    if (PlayerRules::isHls(address)) {
+        // The engine follows a live playlist's new segments (and reconnects)
+        // by itself, so no segment sync is needed to keep an HLS stream going.
+        const Handle stream = m_engine.openUrl(url, NetStreamFlags, Engine::UrlKind::Hls, job.params);
+        return {stream, Engine::lastError()};
+    }
+    QString format;
+    const Opened probe = probeFormat(job, format);
+    if (superseded(job.generation))
+        return probe;
+    switch (PlayerRules::openKind(address, format)) {
+    case PlayerRules::OpenKind::Aac:
+    case PlayerRules::OpenKind::Url:
+        // The probe's stream already holds the station's connection, its
+        // headers and the data buffered so far, opened with the same flags;
+        // a second open would repeat the connection and the format
+        // detection. When the probe failed, the same opener would fail the
+        // same way (after another time-out): its error stands.
+        return probe;
+    case PlayerRules::OpenKind::File:
+    case PlayerRules::OpenKind::Hls:
+        break;
+    }
+    if (probe.stream != 0)
+        m_engine.freeStream(probe.stream);
+    const Handle stream = m_engine.openFile(url, FlagUnicode, job.params);
+    const int error = Engine::lastError();
+    if (stream != 0 && job.request.loopFiles)
+        m_engine.setFlags(stream, FlagLoop, FlagLoop);
+    return {stream, error};
+}
+
+// The format probe: opens the address and answers the stream with its format
+// name ("MP3", "AAC", … or empty).
+Player::Opened Player::probeFormat(const Job &job, QString &format)
+{
+    const Handle stream =
+        m_engine.openUrl(utf8(job.request.address), FlagUnicode | NetStreamFlags, Engine::UrlKind::Auto, job.params);
+    const Opened probe{stream, Engine::lastError()};
+    if (superseded(job.generation))
+        return probe; // aborted or outdated: not what the diagnosis asks about
+    {
+        std::lock_guard lock(m_textMutex);
+        m_lastProbeResult = QString::number(stream);
+    }
+    if (stream != 0) {
+        const auto info = m_engine.channelInfo(stream);
+        format = info ? PlayerRules::formatName(info->ctype) : QString();
+    }
+    return probe;
+}
+
+// The stream (0 after a failure) becomes current with the player's volume
+// and speed, unless the request was superseded meanwhile (then the caller
+// frees it).
+bool Player::publish(Handle stream, quint64 generation)
+{
+    std::lock_guard lock(m_controlMutex);
+    if (superseded(generation))
+        return false;
+    m_current = stream;
+    if (stream != 0)
+        applySound(stream);
+    return true;
+}
+
+void Player::applySound(Handle stream)
+{
+    m_engine.setAttribute(stream, AttribVol, m_volume);
+    if (m_frequency > 0.0f)
+        m_engine.slideAttribute(stream, AttribFreq, m_frequency, 0);
+}
+
+bool Player::start(Handle stream, quint64 generation)
+{
+    std::lock_guard lock(m_controlMutex);
+    if (superseded(generation))
+        return false;
+    m_engine.play(stream, false);
+    return true;
+}
+
+bool Player::buffer(Handle stream, quint64 generation)
+{
+    for (;;) {
+        if (superseded(generation))
+            return false;
+        const auto poll = PlayerRules::pollBuffer(m_engine.filePosition(stream, FilePosEnd),
+                                                  m_engine.filePosition(stream, FilePosBuffer),
+                                                  m_engine.filePosition(stream, FilePosConnected));
+        if (poll.fill)
+            report(generation, PlayerStatus::Buffering, *poll.fill);
+        if (poll.done)
+            return true;
+        std::this_thread::sleep_for(BufferPollInterval);
+    }
+}
+
+void Player::reportHeaders(Handle stream, quint64 generation)
+{
+    auto block = m_engine.tags(stream, TagIcy);
+    if (!block)
+        block = m_engine.tags(stream, TagHttp);
+    if (!block)
+        return;
+    const QByteArray bytes(block->data(), qsizetype(block->size()));
+    for (const PlayerStatus &header : PlayerRules::headerStatuses(PlayerRules::splitTags(bytes)))
+        Q_EMIT statusReported(generation, header, QPrivateSignal());
+}
+
+// On the worker for the first title, on the stream's reader thread after.
+void Player::readTitle(Handle stream, quint64 generation)
+{
+    if (superseded(generation))
+        return;
+    const auto meta = m_engine.tags(stream, TagMeta);
+    if (!meta)
+        return;
+    const QByteArray bytes(meta->data(), qsizetype(meta->size()));
+    if (StreamText::hasTitle(bytes))
+        report(generation, PlayerStatus::Title, 0, StreamText::streamTitle(bytes));
+}
+
 QString Player::lastProbeResult() const
 {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_textMutex);
     return m_lastProbeResult;
 }
 
 QString Player::lastStationName() const
 {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_textMutex);
     return m_lastStationName;
 }
 
@@ -281,6 +360,17 @@ bool Player::isPlaying() const
     return stream != 0 && m_engine.isActive(stream) == ActivePlaying;
 }
 
+bool Player::isBusy() const
+{
+    const quint64 requested = m_requested.load();
+    return requested == m_generation.load() && m_served.load() != requested;
+}
+
+std::size_t Player::openStreamCount() const
+{
+    return m_engine.streamCount();
+}
+
 bool Player::spectrum(std::array<float, 512> &out) const
 {
     const Handle stream = m_current.load();
@@ -291,12 +381,16 @@ bool Player::spectrum(std::array<float, 512> &out) const
 
 void Player::setVolume(float volume)
 {
+    std::lock_guard lock(m_controlMutex);
+    m_volume = volume;
     if (const Handle stream = m_current.load())
         m_engine.setAttribute(stream, AttribVol, volume);
 }
 
 void Player::setFrequency(float hz)
 {
+    std::lock_guard lock(m_controlMutex);
+    m_frequency = hz;
     if (const Handle stream = m_current.load())
         m_engine.slideAttribute(stream, AttribFreq, hz, 0);
 }
@@ -304,12 +398,23 @@ void Player::setFrequency(float hz)
 bool Player::startRecording(const QString &file)
 {
     const Handle stream = m_current.load();
-    return stream != 0 && m_engine.startMp3(stream, utf8(file));
+    if (stream == 0)
+        return false;
+    // The failure comes on an engine thread; the signal reaches the UI thread queued.
+    auto failed = [this](int error) { Q_EMIT recordingFailureReported(error, QPrivateSignal()); };
+    if (!m_engine.startMp3(stream, utf8(file), 0, failed)) {
+        if (Engine::lastError() == ErrorCreate)
+            failed(ErrorCreate);
+        return false;
+    }
+    m_recorded = stream;
+    return true;
 }
 
 void Player::stopRecording()
 {
-    if (const Handle stream = m_current.load())
+    // The recorded stream may be gone: its file was finished when it was freed.
+    if (const Handle stream = m_recorded.exchange(0))
         m_engine.stopEncoder(stream);
 }
 

@@ -60,17 +60,30 @@ void Engine::setApplication(const std::string &name, const std::string &iconName
     core_->setApplication(name, iconName);
 }
 
+Engine::OpenParams Engine::openParams() const { return core_->openParams(); }
+
 Handle Engine::openUrl(const std::string &url, std::uint32_t flags, UrlKind kind)
 {
-    return core_->open(url, false, flags, kindOf(kind));
+    return core_->open(url, false, flags, kindOf(kind), core_->openParams());
+}
+
+Handle Engine::openUrl(const std::string &url, std::uint32_t flags, UrlKind kind, const OpenParams &params)
+{
+    return core_->open(url, false, flags, kindOf(kind), params);
 }
 
 Handle Engine::openFile(const std::string &path, std::uint32_t flags)
 {
-    return core_->open(path, true, flags, MediaSource::Kind::Auto);
+    return core_->open(path, true, flags, MediaSource::Kind::Auto, core_->openParams());
+}
+
+Handle Engine::openFile(const std::string &path, std::uint32_t flags, const OpenParams &params)
+{
+    return core_->open(path, true, flags, MediaSource::Kind::Auto, params);
 }
 
 void Engine::cancelOpens() { core_->cancelOpens(); }
+std::size_t Engine::streamCount() const { return core_->streamCount(); }
 
 bool Engine::play(Handle stream, bool restart)
 {
@@ -219,12 +232,12 @@ std::int64_t Engine::data(Handle stream, float *out, std::uint32_t what) const
     return std::int64_t(Spectrum::kBins * sizeof(float));
 }
 
-bool Engine::startMp3(Handle stream, const std::string &path, std::uint32_t)
+bool Engine::startMp3(Handle stream, const std::string &path, std::uint32_t, EncoderFailed onFailure)
 {
     auto s = core_->find(stream);
     if (!s)
         return false;
-    const int result = s->startRecording(path);
+    const int result = s->startRecording(path, std::move(onFailure));
     return result == ErrorOk || fail(result);
 }
 

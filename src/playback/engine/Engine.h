@@ -1,6 +1,7 @@
 #pragma once
 
 #include "playback/engine/EngineConstants.h"
+#include "playback/engine/OpenCancel.h"
 
 #include <cstdint>
 #include <functional>
@@ -43,7 +44,24 @@ public:
     // How an address is opened; Auto chooses by what the server sends.
     enum class UrlKind { Auto, Aac, Hls };
 
+    // What one open uses. It travels with the call, so that another user of
+    // the engine changing the settings meanwhile cannot change a running open.
+    struct OpenParams {
+        std::optional<int> device;  // initialised on first use; none: the current device
+        int bufferMs = 500;         // read-ahead buffer (100..30000)
+        int prebufPercent = 75;     // of the buffer the open waits for
+        int retries = 5;            // reconnect attempts after a drop
+        int timeoutMs = 6000;       // connect and each read
+        std::optional<std::string> agent;                  // none: our own agent
+        std::optional<std::string> proxy = std::string();  // as setConfigText(ConfigNetProxy)
+        bool followPlaylists = true;
+        std::shared_ptr<engine::OpenCancel> cancel;        // aborts this open only
+    };
+
     using SyncProc = std::function<void(engine::Handle stream, std::uint32_t data)>;
+    // An encoder could not write its file (ErrorWrite); called once, on an
+    // engine thread.
+    using EncoderFailed = std::function<void(int error)>;
 
     Engine();
     ~Engine();
@@ -70,10 +88,19 @@ public:
     // The application name and icon name that the sound server shows.
     void setApplication(const std::string &name, const std::string &iconName);
 
+    // The settings made with setConfig, as parameters of an open.
+    OpenParams openParams() const;
+
+    // Opens with the engine's settings, or with the given parameters.
     engine::Handle openUrl(const std::string &url, std::uint32_t flags, UrlKind kind = UrlKind::Auto);
+    engine::Handle openUrl(const std::string &url, std::uint32_t flags, UrlKind kind, const OpenParams &params);
     engine::Handle openFile(const std::string &path, std::uint32_t flags);
-    // Aborts opens in progress on other threads (they fail with ErrorEnded).
+    engine::Handle openFile(const std::string &path, std::uint32_t flags, const OpenParams &params);
+    // Aborts every open in progress on other threads (they fail with
+    // ErrorEnded); OpenParams::cancel aborts a single one.
     void cancelOpens();
+    // How many streams are open (opens in progress not counted).
+    std::size_t streamCount() const;
 
     bool play(engine::Handle stream, bool restart = false);
     bool pause(engine::Handle stream);
@@ -104,7 +131,11 @@ public:
     std::int64_t data(engine::Handle stream, float *out, std::uint32_t what) const;
 
     // MP3 recording of what the stream plays, with the encoder's defaults.
-    bool startMp3(engine::Handle stream, const std::string &path, std::uint32_t flags = 0);
+    // Fails with ErrorCreate when the file cannot be created; a later write
+    // failure (a full disk) ends the encoding and is told to onFailure. The
+    // file is finished when the encoder is stopped or the stream freed.
+    bool startMp3(engine::Handle stream, const std::string &path, std::uint32_t flags = 0,
+                  EncoderFailed onFailure = {});
     bool stopEncoder(engine::Handle stream);
     bool isEncoding(engine::Handle stream) const;
 

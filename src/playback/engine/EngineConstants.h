@@ -39,6 +39,7 @@ enum Error : int {
     ErrorProtocol = 48,
     ErrorDenied = 49,
     ErrorUnknown = -1,
+    ErrorWrite = 0x10001,  // our own: an output file could not be written (a full disk)
 };
 
 // Channel states (isActive()).

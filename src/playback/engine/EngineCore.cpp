@@ -54,46 +54,46 @@ std::shared_ptr<PulseConnection> EngineCore::pulse()
     return pulse_;
 }
 
-bool EngineCore::init(int device)
+int EngineCore::outputFor(int device, std::shared_ptr<OutputDevice> &output)
 {
-    std::lock_guard lock(mutex_);
-    if (device < -1) {
-        setError(ErrorDevice);
-        return false;
+    if (device < -1)
+        return ErrorDevice;
+    if (const auto it = devices_.find(device); it != devices_.end()) {
+        output = it->second.output;
+        return ErrorAlready;
     }
-    if (devices_.count(device)) {
-        // Already there: it becomes the device for the next stream, as the
-        // user who picked it again expects.
-        current_ = device;
-        hasCurrent_ = true;
-        setError(ErrorAlready);
-        return false;
-    }
-    std::shared_ptr<OutputDevice> output;
     if (device == DeviceNoSound) {
         output = std::make_shared<NullOutput>();
     } else {
         auto connection = pulse();
-        if (!connection->isReady()) {
-            setError(ErrorDriver);
-            return false;
-        }
+        if (!connection->isReady())
+            return ErrorDriver;
         std::string sinkName;
         if (device > 0) {
             const auto sinks = connection->sinks();
-            if (std::size_t(device) > sinks.size()) {
-                setError(ErrorDevice);
-                return false;
-            }
+            if (std::size_t(device) > sinks.size())
+                return ErrorDevice;
             sinkName = sinks[std::size_t(device) - 1].name;
         }
         output = std::make_shared<PulseOutput>(connection, sinkName);
     }
     devices_[device] = {output};
-    current_ = device;
-    hasCurrent_ = true;
-    setError(ErrorOk);
-    return true;
+    return ErrorOk;
+}
+
+bool EngineCore::init(int device)
+{
+    std::lock_guard lock(mutex_);
+    std::shared_ptr<OutputDevice> output;
+    const int result = outputFor(device, output);
+    // A device already there becomes the device for the next stream too, as
+    // the user who picked it again expects.
+    if (result == ErrorOk || result == ErrorAlready) {
+        current_ = device;
+        hasCurrent_ = true;
+    }
+    setError(result);
+    return result == ErrorOk;
 }
 
 bool EngineCore::freeDevice()
@@ -210,21 +210,52 @@ void EngineCore::setApplication(const std::string &name, const std::string &icon
     iconName_ = iconName;
 }
 
-Handle EngineCore::open(const std::string &address, bool isFile, std::uint32_t flags, MediaSource::Kind kind)
+Engine::OpenParams EngineCore::openParams() const
 {
+    std::lock_guard lock(mutex_);
+    Engine::OpenParams params;
+    params.bufferMs = settings_.bufferMs;
+    params.prebufPercent = settings_.prebufPercent;
+    params.retries = settings_.retries;
+    params.timeoutMs = settings_.net.timeoutMs;
+    params.agent = settings_.net.agent;
+    params.proxy = settings_.net.proxy;
+    params.followPlaylists = settings_.net.followPlaylists;
+    return params;
+}
+
+Handle EngineCore::open(const std::string &address, bool isFile, std::uint32_t flags, MediaSource::Kind kind,
+                        const Engine::OpenParams &params)
+{
+    StreamSettings settings;
+    settings.bufferMs = std::clamp(params.bufferMs, kMinBufferMs, kMaxBufferMs);
+    settings.prebufPercent = std::clamp(params.prebufPercent, 0, 100);
+    settings.retries = std::clamp(params.retries, 0, 100);
+    settings.net.timeoutMs = std::max(params.timeoutMs, 1);
+    settings.net.agent = params.agent;
+    settings.net.proxy = params.proxy;
+    settings.net.followPlaylists = params.followPlaylists;
+
     std::shared_ptr<OutputDevice> output;
     int device = 0;
     Handle handle = 0;
-    StreamSettings settings;
     {
         std::lock_guard lock(mutex_);
-        if (!hasCurrent_ || !devices_.count(current_)) {
-            setError(ErrorInit);
-            return 0;
+        if (params.device) {
+            device = *params.device;
+            const int result = outputFor(device, output);
+            if (result != ErrorOk && result != ErrorAlready) {
+                setError(result);
+                return 0;
+            }
+        } else {
+            if (!hasCurrent_ || !devices_.count(current_)) {
+                setError(ErrorInit);
+                return 0;
+            }
+            device = current_;
+            output = devices_[current_].output;
         }
-        device = current_;
-        output = devices_[current_].output;
-        settings = settings_;
         handle = nextHandle_++;
         if (nextHandle_ == 0)
             nextHandle_ = 1;
@@ -234,12 +265,20 @@ Handle EngineCore::open(const std::string &address, bool isFile, std::uint32_t f
         std::lock_guard lock(mutex_);
         opening_.insert(stream.get());
     }
-    int result = isFile ? stream->openFile(address) : stream->openUrl(address, kind);
-    if (result == ErrorOk)
-        result = stream->start(*output);
+    int result = ErrorEnded;
+    if (!params.cancel || params.cancel->attach(stream.get())) {
+        result = isFile ? stream->openFile(address) : stream->openUrl(address, kind);
+        if (result == ErrorOk)
+            result = stream->start(*output);
+        if (params.cancel)
+            params.cancel->detach(stream.get());
+    }
     {
         std::lock_guard lock(mutex_);
         opening_.erase(stream.get());
+        // Aborted after its start had succeeded: it is cancelled all the same.
+        if (result == ErrorOk && stream->isAborted())
+            result = ErrorEnded;
         if (result == ErrorOk) {
             streams_[handle] = stream;
             streamDevices_[handle] = device;
@@ -259,6 +298,12 @@ void EngineCore::cancelOpens()
     std::lock_guard lock(mutex_);
     for (Stream *stream : opening_)
         stream->abort();
+}
+
+std::size_t EngineCore::streamCount() const
+{
+    std::lock_guard lock(mutex_);
+    return streams_.size();
 }
 
 std::shared_ptr<Stream> EngineCore::find(Handle handle) const

@@ -38,8 +38,11 @@ public:
     bool setConfigText(Config option, std::optional<std::string> value);
     void setApplication(const std::string &name, const std::string &iconName);
 
-    Handle open(const std::string &address, bool isFile, std::uint32_t flags, MediaSource::Kind kind);
+    Engine::OpenParams openParams() const;
+    Handle open(const std::string &address, bool isFile, std::uint32_t flags, MediaSource::Kind kind,
+                const Engine::OpenParams &params);
     void cancelOpens();
+    std::size_t streamCount() const;
 
     std::shared_ptr<Stream> find(Handle handle) const;  // sets ErrorHandle when unknown
     bool freeStream(Handle handle);
@@ -53,6 +56,8 @@ private:
     };
 
     std::shared_ptr<PulseConnection> pulse();  // inside mutex_
+    // Inside mutex_: the output of a device, made on first use; 0 or an error code.
+    int outputFor(int device, std::shared_ptr<OutputDevice> &output);
     void post(const StreamEvent &event);
     void runEvents();
     void handleEvent(const StreamEvent &event);

@@ -1,5 +1,7 @@
 #include "playback/engine/Mp3Recorder.h"
 
+#include "playback/engine/EngineConstants.h"
+
 #include <lame/lame.h>
 
 namespace kes::engine {
@@ -13,7 +15,8 @@ lame_global_flags *flagsOf(void *lame) { return static_cast<lame_global_flags *>
 
 } // namespace
 
-std::unique_ptr<Mp3Recorder> Mp3Recorder::create(const std::string &path, std::uint32_t sampleRate)
+std::unique_ptr<Mp3Recorder> Mp3Recorder::create(const std::string &path, std::uint32_t sampleRate,
+                                                 FailureProc onFailure)
 {
     std::FILE *file = std::fopen(path.c_str(), "wb");
     if (!file)
@@ -32,15 +35,16 @@ std::unique_ptr<Mp3Recorder> Mp3Recorder::create(const std::string &path, std::u
         std::fclose(file);
         return nullptr;
     }
-    std::unique_ptr<Mp3Recorder> recorder(new Mp3Recorder(file, lame));
+    std::unique_ptr<Mp3Recorder> recorder(new Mp3Recorder(file, lame, std::move(onFailure)));
     recorder->sampleRate_ = sampleRate;
     recorder->thread_ = std::thread([r = recorder.get()] { r->run(); });
     return recorder;
 }
 
-Mp3Recorder::Mp3Recorder(std::FILE *file, void *lame)
+Mp3Recorder::Mp3Recorder(std::FILE *file, void *lame, FailureProc onFailure)
     : file_(file)
     , lame_(lame)
+    , onFailure_(std::move(onFailure))
 {
 }
 
@@ -55,7 +59,7 @@ void Mp3Recorder::push(const float *frames, std::size_t count)
         return;
     {
         std::lock_guard lock(mutex_);
-        if (finishing_ || queue_.size() >= kMaxQueuedChunks)
+        if (finishing_ || failed_ || queue_.size() >= kMaxQueuedChunks)
             return;
         queue_.emplace_back(frames, frames + count * 2);
     }
@@ -74,13 +78,39 @@ void Mp3Recorder::finish()
     ready_.notify_one();
     if (thread_.joinable())
         thread_.join();
-    mp3_.resize(7200);
-    const int tail = lame_encode_flush(flagsOf(lame_), mp3_.data(), int(mp3_.size()));
-    if (tail > 0)
-        std::fwrite(mp3_.data(), 1, std::size_t(tail), file_);
-    writeTagFrame();
-    std::fclose(file_);
+    if (!failed_) {
+        mp3_.resize(7200);
+        const int tail = lame_encode_flush(flagsOf(lame_), mp3_.data(), int(mp3_.size()));
+        if (tail > 0)
+            write(mp3_.data(), std::size_t(tail));
+        writeTagFrame();
+    }
+    // Buffered bytes reach the disk here: a full disk may only show now.
+    if (std::fclose(file_) != 0 && !failed_)
+        fail();
     lame_close(flagsOf(lame_));
+}
+
+bool Mp3Recorder::write(const unsigned char *data, std::size_t size)
+{
+    if (failed_)
+        return false;
+    if (std::fwrite(data, 1, size, file_) == size)
+        return true;
+    fail();
+    return false;
+}
+
+void Mp3Recorder::fail()
+{
+    if (failed_.exchange(true))
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        queue_.clear();
+    }
+    if (onFailure_)
+        onFailure_(ErrorWrite);
 }
 
 void Mp3Recorder::run()
@@ -93,7 +123,8 @@ void Mp3Recorder::run()
         std::vector<float> chunk = std::move(queue_.front());
         queue_.pop_front();
         lock.unlock();
-        encode(chunk);
+        if (!failed_)
+            encode(chunk);
         lock.lock();
     }
 }
@@ -104,8 +135,8 @@ void Mp3Recorder::encode(const std::vector<float> &frames)
     mp3_.resize(std::size_t(count) * 5 / 4 + 7200);
     const int bytes = lame_encode_buffer_interleaved_ieee_float(flagsOf(lame_), frames.data(), count, mp3_.data(),
                                                                 int(mp3_.size()));
-    if (bytes > 0)
-        std::fwrite(mp3_.data(), 1, std::size_t(bytes), file_);
+    if (bytes > 0 && !write(mp3_.data(), std::size_t(bytes)))
+        return;
     framesSinceTag_ += std::uint64_t(count);
     if (framesSinceTag_ >= std::uint64_t(sampleRate_) * kTagRefreshSeconds) {
         framesSinceTag_ = 0;
@@ -121,14 +152,20 @@ void Mp3Recorder::writeTagFrame()
     const std::size_t size = lame_get_lametag_frame(flagsOf(lame_), tag, sizeof tag);
     if (size == 0 || size > sizeof tag)
         return;
-    std::fflush(file_);
+    if (failed_)
+        return;
+    if (std::fflush(file_) != 0) {
+        fail();
+        return;
+    }
     const long end = std::ftell(file_);
     if (end < long(size))
         return;
     std::fseek(file_, 0, SEEK_SET);
-    std::fwrite(tag, 1, size, file_);
+    const bool written = std::fwrite(tag, 1, size, file_) == size;
     std::fseek(file_, end, SEEK_SET);
-    std::fflush(file_);
+    if (!written || std::fflush(file_) != 0)
+        fail();
 }
 
 } // namespace kes::engine

@@ -92,7 +92,14 @@ void Stream::shutdown()
             reader_.join();
     }
     stopRecording();
-    sink_.reset();
+    // Attribute, state and position calls use the sink under the control
+    // lock: it is taken away under that lock, and destroyed outside it.
+    std::unique_ptr<OutputSink> sink;
+    {
+        std::lock_guard lock(controlMutex_);
+        sink = std::move(sink_);
+    }
+    sink.reset();
 }
 
 bool Stream::isReaderThread() const
@@ -267,6 +274,7 @@ void Stream::markEnded()
 
 std::int64_t Stream::queuedMs() const
 {
+    std::lock_guard lock(controlMutex_);
     if (!sink_ || source_.sampleRate() == 0)
         return 0;
     return sink_->queuedFrames() * 1000 / std::int64_t(std::max(1.0f, frequency_.load()));
@@ -405,17 +413,20 @@ std::uint32_t Stream::setFlags(std::uint32_t flags, std::uint32_t mask)
 std::int64_t Stream::playedBytes() const
 {
     std::int64_t frames = playedFrames_.load();
+    std::lock_guard lock(controlMutex_);
     if (sink_)
         frames -= std::min(frames, sink_->queuedFrames());
     return frames * kBytesPerFrame;
 }
 
-int Stream::startRecording(const std::string &path)
+int Stream::startRecording(const std::string &path, std::function<void(int)> onFailure)
 {
+    std::unique_ptr<Mp3Recorder> failed;  // makes way, finished outside the lock
     std::lock_guard lock(recorderMutex_);
-    if (recorder_)
+    if (recorder_ && !recorder_->hasFailed())
         return ErrorAlready;
-    recorder_ = Mp3Recorder::create(path, source_.sampleRate());
+    failed = std::move(recorder_);
+    recorder_ = Mp3Recorder::create(path, source_.sampleRate(), std::move(onFailure));
     return recorder_ ? ErrorOk : ErrorCreate;
 }
 
@@ -435,7 +446,7 @@ bool Stream::stopRecording()
 bool Stream::isRecording() const
 {
     std::lock_guard lock(recorderMutex_);
-    return recorder_ != nullptr;
+    return recorder_ && !recorder_->hasFailed();
 }
 
 } // namespace kes::engine

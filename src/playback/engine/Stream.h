@@ -53,6 +53,7 @@ public:
     // Connects to the device and starts reading ahead; 0 or an error code.
     int start(OutputDevice &device);
     void abort();
+    bool isAborted() const { return abort_; }
     void shutdown();  // stops the reader and the output; idempotent
     bool isReaderThread() const;
 
@@ -86,7 +87,9 @@ public:
     // The last Spectrum::kSize samples played, mono, oldest first.
     void recentSamples(float *out) const;
 
-    int startRecording(const std::string &path);
+    // onFailure: the file could not be written (ErrorWrite), once, on the
+    // encoder's thread or the one that ends the recording.
+    int startRecording(const std::string &path, std::function<void(int)> onFailure);
     bool stopRecording();
     bool isRecording() const;
 
@@ -115,7 +118,7 @@ private:
     std::mutex backoffMutex_;
     std::condition_variable backoffWake_;
 
-    mutable std::mutex controlMutex_;  // play/pause/stop against each other
+    mutable std::mutex controlMutex_;  // the sink: play/pause/stop, attributes, positions, shutdown
     std::atomic<int> state_{ActiveStopped};
     std::atomic<bool> stalled_{false};
     std::atomic<bool> sourceEnded_{false};

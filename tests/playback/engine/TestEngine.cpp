@@ -136,6 +136,8 @@ private slots:
     void openErrors();
     void silentServerTimesOut();
     void cancelInterruptsBlockedOpen();
+    void cancelTokenAbortsOnlyItsOpen();
+    void openParamsTravelWithTheOpen();
     void channelTypes_data();
     void channelTypes();
     void icecastTagsAndTitles();
@@ -155,6 +157,7 @@ private slots:
     void recordingMakesValidMp3();
     void recordingToBadPathFails();
     void pulseOutputAndVolume();
+    void sinkCallsWhileFreeing();
 
 private:
     Handle openLocal(const QString &name, std::uint32_t flags = 0);
@@ -295,6 +298,61 @@ void TestEngine::cancelInterruptsBlockedOpen()
     const auto [handle, error] = pending.get();
     QCOMPARE(handle, Handle(0));
     QCOMPARE(error, int(ErrorEnded));
+}
+
+// A cancel token aborts the open it was given and no other: another user's
+// open of the same engine goes on.
+void TestEngine::cancelTokenAbortsOnlyItsOpen()
+{
+    const std::string url = utf8(QStringLiteral("http://127.0.0.1:%1/live").arg(TestPeers::value("SILENT_PORT")));
+    auto openWith = [&](std::shared_ptr<OpenCancel> cancel) {
+        Engine::OpenParams params = engine_->openParams();
+        params.timeoutMs = 60000;
+        params.cancel = std::move(cancel);
+        return std::async(std::launch::async, [this, url, params] {
+            const Handle h = engine_->openUrl(url, NetStreamFlags, Engine::UrlKind::Auto, params);
+            return std::make_pair(h, Engine::lastError());
+        });
+    };
+    auto mine = std::make_shared<OpenCancel>();
+    auto theirs = std::make_shared<OpenCancel>();
+    auto myOpen = openWith(mine);
+    auto theirOpen = openWith(theirs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    mine->cancel();
+    QCOMPARE(myOpen.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    QCOMPARE(myOpen.get(), std::make_pair(Handle(0), int(ErrorEnded)));
+    QCOMPARE(theirOpen.wait_for(std::chrono::milliseconds(1000)), std::future_status::timeout);
+    theirs->cancel();
+    QCOMPARE(theirOpen.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    QCOMPARE(theirOpen.get().second, int(ErrorEnded));
+
+    // A token cancelled before the open: it fails at once.
+    auto early = openWith(mine);
+    QCOMPARE(early.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+    QCOMPARE(early.get().second, int(ErrorEnded));
+}
+
+// An open's parameters are its own: neither the engine's settings nor its
+// current device decide them, and the settings stay as they were.
+void TestEngine::openParamsTravelWithTheOpen()
+{
+    engine_->setConfig(ConfigBuffer, 500);
+    Engine::OpenParams params = engine_->openParams();
+    QCOMPARE(params.bufferMs, 500);
+    params.bufferMs = 5000;
+    params.device = 1;  // the null sink; the current device stays "no sound"
+    const Handle h = engine_->openUrl(utf8(httpUrl("long.mp3")), NetStreamFlags, Engine::UrlKind::Auto, params);
+    QVERIFY2(h, qPrintable(QString::number(Engine::lastError())));
+    opened_.push_back(h);
+    QCOMPARE(engine_->filePosition(h, FilePosEnd), std::int64_t(5 * 44100 * 4));  // 5 s of 16-bit stereo
+    QCOMPARE(engine_->config(ConfigBuffer), 500);
+    QCOMPARE(engine_->currentDevice(), 0);
+    QVERIFY(engine_->deviceInfo(1)->initialised);
+    QCOMPARE(engine_->streamCount(), std::size_t(1));
+    engine_->freeStream(h);
+    opened_.clear();
+    QCOMPARE(engine_->streamCount(), std::size_t(0));
 }
 
 void TestEngine::channelTypes_data()
@@ -680,6 +738,36 @@ void TestEngine::pulseOutputAndVolume()
     QVERIFY2(full > 0.06, qPrintable(QString::number(full)));
     QVERIFY2(std::abs(quiet / full - 0.25) < 0.04, qPrintable(QStringLiteral("%1 %2").arg(full).arg(quiet)));
     QVERIFY2(std::abs(crossings[first + 5] - 200) <= 4, qPrintable(QString::number(crossings[first + 5])));
+    engine_->init(DeviceNoSound);
+}
+
+// A volume change or a status tick may reach a stream while another thread
+// frees it (a station change): the calls either act on the stream or find it
+// gone, never on a sound sink that is being destroyed.
+void TestEngine::sinkCallsWhileFreeing()
+{
+    QVERIFY(engine_->init(1) || Engine::lastError() == ErrorAlready);
+    for (int round = 0; round < 20; ++round) {
+        const Handle h = engine_->openFile(utf8(mediaFile(QStringLiteral("long.mp3"))), 0);
+        QVERIFY2(h, qPrintable(QString::number(Engine::lastError())));
+        QVERIFY(engine_->play(h));
+        std::atomic<bool> done{false};
+        std::thread caller([&] {
+            float volume = 0.0f;
+            while (!done) {
+                engine_->setAttribute(h, AttribVol, volume);
+                volume = volume > 0.9f ? 0.0f : volume + 0.1f;
+                engine_->slideAttribute(h, AttribFreq, 44100, 0);
+                engine_->position(h);
+                engine_->isActive(h);
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        engine_->freeStream(h);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        done = true;
+        caller.join();
+    }
     engine_->init(DeviceNoSound);
 }
 
