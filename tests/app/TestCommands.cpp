@@ -64,6 +64,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_app.reset();
+        QProcess::execute("umount", {"-q", m_records}); // a tmpfs a test mounted there
         NetworkState::force(NetworkState::Forced::No);
     }
 
@@ -139,6 +140,24 @@ private Q_SLOTS:
         QTRY_VERIFY(!player().isPlaying());
         QCOMPARE(commands().recorder().indicators().itemText, QString("录制当前电台"));
         QVERIFY(mp3Seconds(file) > 0.5);
+    }
+
+    // A recording folder that fills up: the user is told, and the controls
+    // return to idle instead of pretending to record.
+    void aRecordingThatCannotBeWrittenIsReported()
+    {
+        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", m_records}) != 0)
+            QSKIP("mounting a small file system needs root");
+        QSignalSpy changed(&commands(), &PlaybackCommands::recorderChanged);
+        commands().playByName("测试电台");
+        QVERIFY(waitForSound());
+        commands().record();
+        QVERIFY(commands().isRecording());
+        QTRY_VERIFY_WITH_TIMEOUT(!commands().isRecording(), 20000);
+        QVERIFY(m_app.prompter->texts().last().startsWith("录音失败"));
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(commands().recorder().indicators().itemText, QString("录制当前电台"));
+        QVERIFY(player().isPlaying()); // the station plays on
     }
 
     // A TV row (no TV player yet) or a failed open stops what plays, and the
