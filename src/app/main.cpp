@@ -23,8 +23,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // Numbers in files and in libraries are read the C way, whatever the locale.
     std::setlocale(LC_NUMERIC, "C");
+    // No display name: on X11 Qt would append it to every window title
+    // ("测试电台 — Kestrune"), and the titles are the station's name alone.
     QApplication::setApplicationName(QStringLiteral("Kestrune"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kestrune"));
     QApplication::setDesktopFileName(QStringLiteral("kestrune"));
     QApplication::setQuitOnLastWindowClosed(false); // the tray icon keeps the program alive
     QDir::setCurrent(Paths::installDir());

@@ -1,0 +1,154 @@
+// The program as a user starts it: the real executable on a data folder of its
+// own, its windows read back from the X server (titles as the desktop shows them).
+
+#include "support/TestPeers.h"
+#include "catalogue/StationTable.h"
+#include "settings/Settings.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace kes;
+
+namespace {
+
+const QString Program = QStringLiteral(KES_TEST_BIN_DIR "/kestrune");
+
+// The titles of the mapped windows of one process, as xdotool reads them.
+QStringList visibleTitles(qint64 pid)
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--pid"), QString::number(pid)});
+    if (!search.waitForFinished(5000))
+        return {};
+    QStringList titles;
+    const QStringList ids = QString::fromLatin1(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &id : ids) {
+        QProcess name;
+        name.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id});
+        if (name.waitForFinished(5000) && name.exitCode() == 0)
+            titles.append(QString::fromUtf8(name.readAllStandardOutput()).trimmed());
+    }
+    return titles;
+}
+
+} // namespace
+
+class TestProgram : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QList<QProcess *> m_running;
+
+    QString dataPath(const QString &name = {}) const
+    {
+        const QString data = m_dir->path() + QStringLiteral("/data");
+        return name.isEmpty() ? data : data + QLatin1Char('/') + name;
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KESTRUNE_DATA_DIR"), dataPath());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir->path() + QStringLiteral("/runtime"));
+        env.insert(QStringLiteral("PULSE_SERVER"), TestPeers::value(QStringLiteral("PULSE_SERVER")));
+        return env;
+    }
+
+    QProcess *start(const QStringList &arguments = {})
+    {
+        auto *process = new QProcess(this);
+        process->setProcessEnvironment(environment());
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(Program, arguments);
+        m_running.append(process);
+        return process;
+    }
+
+    // A twenty-second tone as a local MP3 file.
+    QString toneFile(const QString &name) const
+    {
+        const QString path = m_dir->path() + QLatin1Char('/') + name;
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=500:duration=20",
+                                                 "-c:a", "libmp3lame", path});
+        return ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0 ? path : QString();
+    }
+
+    void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+            QSKIP("needs an X server (run the suite under Xvfb)");
+        QVERIFY(QFileInfo(Program).isExecutable());
+    }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QDir().mkpath(m_dir->path() + QStringLiteral("/runtime"));
+        QFile(m_dir->path() + QStringLiteral("/runtime")).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir().mkpath(dataPath(QStringLiteral("Kes")));
+        qputenv("KESTRUNE_DATA_DIR", dataPath().toLocal8Bit());
+    }
+    void cleanup()
+    {
+        for (QProcess *process : std::as_const(m_running)) {
+            process->kill();
+            process->waitForFinished(5000);
+            delete process;
+        }
+        m_running.clear();
+        m_dir.reset();
+    }
+
+    // The window title is the station's name and nothing more (no program name
+    // appended by the desktop toolkit).
+    void aPlayingStationNamesTheWindowAlone()
+    {
+        const QString tone = toneFile(QStringLiteral("tone.mp3"));
+        QVERIFY(!tone.isEmpty());
+        Station station;
+        station.setText(Field::Name, QStringLiteral("本地测试台"));
+        station.setText(Field::Country, QStringLiteral("中国"));
+        station.setText(Field::Category, QStringLiteral("用户自定义"));
+        station.setText(Field::Address, tone);
+        station.setText(Field::StationKind, QStringLiteral("普通电台"));
+        StationTable table;
+        table.setRows({station});
+        QVERIFY(table.saveAs(dataPath(QStringLiteral("rd.cds"))));
+        {
+            // Resume the last station at start, no greeting, window shown.
+            Settings settings;
+            settings.setValue(SettingKey::OpenPlay, true);
+            settings.setValue(SettingKey::Start, 0);
+            settings.setValue(SettingKey::Cici, false);
+            settings.setValue(SettingKey::ShowText, 0);
+            QVERIFY(settings.save());
+        }
+        writeFile(dataPath(QStringLiteral("Kes/ll.dat")), QStringLiteral("[ll]\nlastnumber=本地测试台\n").toUtf8());
+
+        QProcess *program = start();
+        QVERIFY(program->waitForStarted());
+        QTRY_VERIFY2_WITH_TIMEOUT(visibleTitles(program->processId()).contains(QStringLiteral("本地测试台")),
+                                  qPrintable(visibleTitles(program->processId()).join(QLatin1Char('|'))), 20000);
+        for (const QString &title : visibleTitles(program->processId()))
+            QVERIFY2(!title.contains(QStringLiteral("Kestrune")) || title == QStringLiteral("Kestrune"), qPrintable(title));
+    }
+};
+
+QTEST_MAIN(TestProgram)
+#include "TestProgram.moc"
