@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "settings/IniFile.h"
+#include "settings/Settings.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -62,6 +63,25 @@ private Q_SLOTS:
         const QByteArray mine = readAll(m_data + "/rd.cds");
         UserDataSeeder::seedMissing();
         QCOMPARE(readAll(m_data + "/rd.cds"), mine);
+    }
+
+    // A first start shows the window, also after the first show's settings
+    // load; a user's later choice of the tray is kept by the next start.
+    void aNewDataFolderStartsWithTheWindowShown()
+    {
+        UserDataSeeder::seedMissing();
+        QVERIFY(QFileInfo::exists(m_data + "/show.txt"));
+        Settings settings;
+        settings.load();
+        QCOMPARE(settings.intValue(SettingKey::ShowText), 0);
+        QVERIFY(QFileInfo::exists(m_data + "/show.txt"));
+
+        settings.setValue(SettingKey::ShowText, 1);
+        QVERIFY(settings.save());
+        UserDataSeeder::seedMissing();
+        QVERIFY(!QFileInfo::exists(m_data + "/show.txt"));
+        settings.load();
+        QCOMPARE(settings.intValue(SettingKey::ShowText), 1);
     }
 
     void brokenFilesAreKeptAsideAndReportedOnce_data()
