@@ -723,6 +723,17 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
+    // Without a notification area a hidden window could never be brought back:
+    // closing it is then the exit command, question included.
+    if (!notificationAreaAvailable()) {
+        if (m_session.exitCommand()) {
+            m_closing = true;
+            event->accept();
+        } else {
+            event->ignore();
+        }
+        return;
+    }
     // Closing only hides the window to the tray; the exit command ends the program.
     m_savedState = windowState();
     hide();

@@ -11,11 +11,13 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QSystemTrayIcon>
+
+#include <functional>
 
 class QLabel;
 class QMenu;
 class QStackedWidget;
-class QSystemTrayIcon;
 class QToolButton;
 class QTreeView;
 
@@ -81,6 +83,10 @@ public:
     void goToNode(const QString &text);
     // A press of a mouse button on the tray icon.
     void trayPressed(Qt::MouseButton button);
+
+    // Whether the desktop has a notification area for the tray icon. Without
+    // one the window is shown at start and its close button ends the program.
+    std::function<bool()> notificationAreaAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 
     // Ends the program without saving (the desktop session is ending).
     void endWithoutSaving();

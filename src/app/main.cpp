@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSessionManager>
-#include <QSystemTrayIcon>
 
 #include <clocale>
 
@@ -50,7 +49,7 @@ int main(int argc, char **argv)
     session.reportStartProblems();
     // Without a notification area the tray icon cannot be reached: the window
     // is then shown whatever show.txt says, or the program would be invisible.
-    if (showAtStart || !QSystemTrayIcon::isSystemTrayAvailable())
+    if (showAtStart || !window.notificationAreaAvailable())
         window.show();
     const int code = app.exec();
     Notifier::install(nullptr);

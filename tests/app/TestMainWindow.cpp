@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTreeView>
@@ -98,11 +99,40 @@ private Q_SLOTS:
         QCOMPARE(m_app.session->stations().recNo(), 4);
     }
 
-    void closeHidesToTheTray()
+    // With a notification area the close button hides the window to the tray;
+    // without one it is the exit command, with its question while playing.
+    void closeHidesToTheTrayOrExits_data()
     {
-        m_app.window->close();
-        QVERIFY(!m_app.window->isVisible());
-        QVERIFY(m_app.window->trayIcon()->isVisible() || !QSystemTrayIcon::isSystemTrayAvailable());
+        QTest::addColumn<bool>("tray");
+        QTest::addColumn<bool>("playing");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("ends");
+        QTest::addRow("tray") << true << true << int(Prompter::Answer::Ok) << false << false;
+        QTest::addRow("no tray, idle") << false << false << int(Prompter::Answer::Ok) << false << true;
+        QTest::addRow("no tray, playing, ok") << false << true << int(Prompter::Answer::Ok) << true << true;
+        QTest::addRow("no tray, playing, cancel") << false << true << int(Prompter::Answer::Cancel) << true << false;
+    }
+    void closeHidesToTheTrayOrExits()
+    {
+        QFETCH(bool, tray);
+        QFETCH(bool, playing);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, ends);
+        MainWindow &window = *m_app.window;
+        window.notificationAreaAvailable = [tray] { return tray; };
+        m_app.session->isPlaying = [playing] { return playing; };
+        m_app.session->stopPlayback = [] {};
+        m_app.prompter->answers.enqueue(Prompter::Answer(answer));
+        QSignalSpy quit(m_app.session.get(), &AppSession::quitRequested);
+
+        QCOMPARE(window.close(), ends);
+        QCOMPARE(m_app.prompter->texts().contains("当前正在播放,是否强制退出？"), asked);
+        QCOMPARE(quit.size(), ends ? 1 : 0);
+        QCOMPARE(window.isVisible(), !tray && !ends);
+        if (tray)
+            QVERIFY(window.trayIcon()->isVisible());
     }
 };
 
