@@ -422,6 +422,8 @@ QWidget *MainWindow::buildToolbar()
         if (m_commands.blindBox)
             m_commands.blindBox();
     });
+    // Each change of the genre setting (and each settings load) renews the hint.
+    m_session.settings().onChange(SettingKey::Rand, m_blindBoxButton, [this] { showBlindBoxGenre(); });
     row->addWidget(m_blindBoxButton);
     row->addStretch(1);
     return m_toolbar;
@@ -632,6 +634,9 @@ void MainWindow::compactButtonClicked()
         m_compact = true;
         setFixedSize(ClientWidth, CompactHeight);
         m_compactButton->setText(QStringLiteral("▼"));
+        // Only the top strip shows: the keys (space, 1..8) go through the grid,
+        // never through a tree or search box out of sight.
+        m_grid->setFocus();
     } else {
         setOnTop(false);
         m_compact = false;
@@ -643,7 +648,9 @@ void MainWindow::compactButtonClicked()
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_blindBoxButton && event->type() == QEvent::Enter) {
-        m_blindBoxButton->setToolTip(m_commands.blindBoxHint());
+        const QString hint = m_commands.blindBoxHint();
+        if (!hint.isEmpty())
+            m_blindBoxButton->setToolTip(hint);
     } else if (watched == m_compactButton && event->type() == QEvent::Enter) {
         m_compactButton->setToolTip(m_compact ? QStringLiteral("切换到完整模式") : QStringLiteral("切换到简洁模式"));
     } else if (event->type() == QEvent::KeyPress) {
@@ -688,6 +695,7 @@ void MainWindow::onPageChanged(int page)
 
 void MainWindow::restoreFromTray()
 {
+    const bool firstShow = m_firstShowPending;
     m_tray->setVisible(true);
     if (m_pages->currentIndex() == 4) {
         if (m_commands.blankTvPage)
@@ -698,12 +706,24 @@ void MainWindow::restoreFromTray()
     setWindowState(m_savedState & ~Qt::WindowMinimized);
     raise();
     activateWindow();
+    // Bringing the window back from the tray is a show; the first one ran in showEvent.
+    if (!firstShow)
+        runShowSequence();
 }
 
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     m_blindBoxButton->setVisible(bool(m_commands.blindBox));
+    // Later show events (un-minimising, the compact layout's new native
+    // window) only repaint: the sequence runs again when the tray brings the
+    // window back.
+    if (m_firstShowPending)
+        runShowSequence();
+}
+
+void MainWindow::runShowSequence()
+{
     // The tree has the focus and its second node (the favourites' root group in
     // the shipped tree) is expanded.
     m_tree->setFocus();
@@ -711,10 +731,20 @@ void MainWindow::showEvent(QShowEvent *event)
     if (second.isValid())
         m_tree->expand(second);
     m_session.loadSettingsForShow();
+    showBlindBoxGenre();
     if (m_firstShowPending) {
         m_firstShowPending = false;
         m_session.startUpBlock();
     }
+    // The selection state follows the current row (the start-up category item
+    // names its category).
+    if (m_commands.selectionHandling)
+        m_commands.selectionHandling();
+}
+
+void MainWindow::showBlindBoxGenre()
+{
+    m_blindBoxButton->setToolTip(m_session.settings().genreText());
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

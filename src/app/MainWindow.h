@@ -126,6 +126,11 @@ private:
     void prepareInterestMenu();
     void onTrayActivated(int reason);
     void restoreFromTray();
+    // The show sequence: at the first show and whenever the tray brings the
+    // window back.
+    void runShowSequence();
+    // The blind box's hint: the genre it plays (the setting `rand`).
+    void showBlindBoxGenre();
 
     AppSession &m_session;
     QStackedWidget *m_pages = nullptr;       // main page set "Default", "1".."4"

@@ -6,12 +6,14 @@
 #include "app/MainWindow.h"
 #include "app/StationGrid.h"
 #include "app/UserDataSeeder.h"
+#include "settings/Settings.h"
 
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 #include <QWheelEvent>
 
@@ -97,6 +99,52 @@ private Q_SLOTS:
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(3, 1)).center());
         QCOMPARE(grid->selectedRow(), 4);
         QCOMPARE(m_app.session->stations().recNo(), 4);
+    }
+
+    // The show sequence (settings loaded, focus on the tree, the blind box's
+    // genre as its hint) runs at the first show and when the tray brings the
+    // window back. Un-minimising and the compact layout keep the focus and the
+    // unsaved settings; in the compact layout the window keys reach the grid.
+    void showSequenceRunsAtTheFirstShowAndFromTheTray()
+    {
+        MainWindow &window = *m_app.window;
+        Settings &settings = m_app.session->settings();
+        window.notificationAreaAvailable = [] { return true; };
+        QCOMPARE(window.focusWidget(), window.categoryTree());
+        QCOMPARE(window.blindBoxButton()->toolTip(), QString("新闻 (国内)"));
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(window.blindBoxButton(), &enter);
+        QCOMPARE(window.blindBoxButton()->toolTip(), QString("新闻 (国内)"));
+        settings.setValue(SettingKey::Rand, 0);
+        QCOMPARE(window.blindBoxButton()->toolTip(), QString("交通台"));
+
+        int toggles = 0;
+        QList<int> presets;
+        window.commands().playStop = [&] { ++toggles; };
+        window.commands().playPreset = [&](int slot) { presets.append(slot); };
+        QVERIFY(settings.save());
+        settings.setValue(SettingKey::Lyric, true); // not saved
+        window.compactButton()->click();
+        QCOMPARE(window.focusWidget(), window.stationGrid());
+        QTest::keyClick(window.focusWidget(), Qt::Key_Space);
+        QTest::keyClick(window.focusWidget(), Qt::Key_3);
+        // The window system maps the window again (un-minimised).
+        QShowEvent shown;
+        QApplication::sendEvent(&window, &shown);
+        QTest::keyClick(window.focusWidget(), Qt::Key_Space);
+        window.compactButton()->click();
+        QCOMPARE(toggles, 2);
+        QCOMPARE(presets, QList<int>{2});
+        QCOMPARE(window.focusWidget(), window.stationGrid());
+        QVERIFY(settings.boolValue(SettingKey::Lyric));
+
+        window.close();
+        QVERIFY(!window.isVisible());
+        window.trayPressed(Qt::LeftButton);
+        QVERIFY(window.isVisible());
+        QVERIFY(!settings.boolValue(SettingKey::Lyric));
+        QCOMPARE(window.blindBoxButton()->toolTip(), QString("交通台"));
+        QCOMPARE(window.focusWidget(), window.categoryTree());
     }
 
     // With a notification area the close button hides the window to the tray;
