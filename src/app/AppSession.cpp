@@ -212,6 +212,9 @@ void AppSession::localProvinceView()
 
 void AppSession::chooseStartupCategory(const QString &category)
 {
+    // No category (no row selected yet, or a row without one) is no choice to save.
+    if (category.isEmpty())
+        return;
     m_settings.setValue(SettingKey::Select, SettingLists::startNodeIndex(category));
     if (!m_settings.save()) {
         Prompter::current().error(QStringLiteral("设置保存失败：") + m_settings.errorString());

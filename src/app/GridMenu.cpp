@@ -26,8 +26,11 @@ GridMenu::GridMenu(WindowCommands &commands, StationTable &table, QWidget *paren
             m_commands.record();
     });
     addSeparator();
-    m_startupCategory = addAction(QString(), this,
-                                  [this] { Q_EMIT startupCategoryChosen(m_commands.lastSelectedCategory()); });
+    m_startupCategory = addAction(QString(), this, [this] {
+        const QString category = m_commands.lastSelectedCategory();
+        if (!category.isEmpty())
+            Q_EMIT startupCategoryChosen(category);
+    });
     m_diagnose = addAction(QStringLiteral("诊断电台"), this, [this] {
         if (m_commands.diagnose)
             m_commands.diagnose();
@@ -54,8 +57,11 @@ void GridMenu::prepare()
 
     const QString type = m_table.text(Field::StationKind);
     m_diagnose->setEnabled(type == QStringLiteral("普通电台") || m_table.text(Field::Custom2) == QStringLiteral("港澳台"));
-    m_startupCategory->setText(QStringLiteral("下次启动后自动定位到 [") + m_commands.lastSelectedCategory()
-                               + QStringLiteral("] 类电台"));
+    // An empty category would save no start node at all and the next start
+    // would show the load error.
+    const QString category = m_commands.lastSelectedCategory();
+    m_startupCategory->setText(QStringLiteral("下次启动后自动定位到 [") + category + QStringLiteral("] 类电台"));
+    m_startupCategory->setEnabled(!category.isEmpty());
     m_play->setText(m_commands.isPlaying() ? QStringLiteral("停止播放") : QStringLiteral("播放"));
     m_record->setText(m_commands.isRecording() ? QStringLiteral("停止录制当前电台") : QStringLiteral("录制当前电台"));
 }

@@ -606,6 +606,31 @@ private Q_SLOTS:
         QCOMPARE(menu->playItem()->text(), QString("停止播放"));
     }
 
+    // The first show's selection handling gives the item the current row's
+    // category; a row without one leaves nothing to save.
+    void startupCategoryItemNeedsACategory()
+    {
+        GridMenu *menu = m_app.window->gridMenu();
+        menu->prepare();
+        const QString category = stations().text(Field::Category);
+        QVERIFY(!category.isEmpty());
+        QCOMPARE(menu->startupCategoryItem()->text(), "下次启动后自动定位到 [" + category + "] 类电台");
+        QVERIFY(menu->startupCategoryItem()->isEnabled());
+
+        std::vector<Station> rows(1);
+        rows[0].setText(Field::Name, "无类别");
+        stations().setRows(rows);
+        m_app.clickRow(0);
+        menu->prepare();
+        QCOMPARE(menu->startupCategoryItem()->text(), QString("下次启动后自动定位到 [] 类电台"));
+        QVERIFY(!menu->startupCategoryItem()->isEnabled());
+        const int before = m_app.session->settings().intValue(SettingKey::Select);
+        menu->startupCategoryItem()->trigger();
+        m_app.session->chooseStartupCategory(QString());
+        QCOMPARE(m_app.session->settings().intValue(SettingKey::Select), before);
+        QVERIFY(before >= 0);
+    }
+
     void startupCategoryIsSavedAndLoaded_data()
     {
         QTest::addColumn<QString>("category");
@@ -618,6 +643,7 @@ private Q_SLOTS:
         QFETCH(QString, category);
         QFETCH(int, choice);
         m_app.window->commands().lastSelectedCategory = [&] { return category; };
+        m_app.window->gridMenu()->prepare(); // as the menu opens
         m_app.window->gridMenu()->startupCategoryItem()->trigger();
         QCOMPARE(m_app.session->settings().intValue(SettingKey::Select), choice);
         Settings reread;
