@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -97,6 +98,7 @@ MainWindow::MainWindow(AppSession &session, QWidget *parent) : QMainWindow(paren
     // Key preview: the window sees keys before the focused control.
     qApp->installEventFilter(this);
     bindPlayback();
+    bindSuggestions();
 }
 
 MainWindow::~MainWindow()
@@ -484,6 +486,22 @@ void MainWindow::buildSuggestionMenus()
         });
     }
     connect(m_interestMenu, &QMenu::aboutToShow, this, &MainWindow::prepareInterestMenu);
+}
+
+void MainWindow::bindSuggestions()
+{
+    // "◥" and "◤" pop their menus up where the mouse is.
+    connect(m_top->moreCategoriesButton, &QToolButton::clicked, this, [this] { m_moreMenu->popup(QCursor::pos()); });
+    connect(m_top->suggestionsButton, &QToolButton::clicked, this, [this] { m_interestMenu->popup(QCursor::pos()); });
+    // Both menus offer more of the station that started last; with the
+    // guess-you-like setting on, "◤" shows from the first such station on.
+    PlaybackController &playback = m_session.playback();
+    connect(&playback, &PlaybackController::stationStarted, this, [this, &playback] {
+        const Selection &selection = playback.selection();
+        m_session.rememberStation(selection.category, selection.country);
+        if (m_session.settings().boolValue(SettingKey::Guess) && !selection.isTvVideo())
+            m_top->suggestionsButton->show();
+    });
 }
 
 void MainWindow::prepareInterestMenu()

@@ -108,6 +108,7 @@ private:
     void buildShortcuts();
     QWidget *buildToolbar();
     void buildSuggestionMenus();
+    void bindSuggestions();
     void bindCatalogue();
     void bindGrid();
     void refreshSpeedMenu();

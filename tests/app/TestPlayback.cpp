@@ -112,6 +112,36 @@ private Q_SLOTS:
         QCOMPARE(top->playButton->toolTip(), QString("播放,热键：空格\r静音键：Ctrl+M"));
     }
 
+    // "◥" offers the category and the country of the station that started,
+    // "◤" (hidden until then) two other stations of both.
+    void suggestionMenusOfferMoreOfTheStationPlayed()
+    {
+        TopStrip *top = m_app.window->topStrip();
+        QVERIFY(!top->suggestionsButton->isVisibleTo(m_app.window.get()));
+        playRow(0);
+        QVERIFY(top->suggestionsButton->isVisible());
+
+        QTest::mouseClick(top->moreCategoriesButton, Qt::LeftButton);
+        QMenu *more = m_app.window->moreCategoriesMenu();
+        QTRY_VERIFY(more->isVisible());
+        QCOMPARE(more->actions().at(0)->text(), QString("新闻"));
+        QCOMPARE(more->actions().at(1)->text(), QString("中国"));
+        more->actions().at(0)->trigger();
+        more->hide();
+        QCOMPARE(m_app.session->stations().filter(), QString("电台类别='新闻'"));
+        QCOMPARE(m_app.session->stations().count(), 3);
+
+        QTest::mouseClick(top->suggestionsButton, Qt::LeftButton);
+        QMenu *interest = m_app.window->interestMenu();
+        QTRY_VERIFY(interest->isVisible());
+        const QString first = interest->actions().at(0)->text();
+        const QString second = interest->actions().at(1)->text();
+        interest->hide();
+        QVERIFY(first != second);
+        for (const QString &name : {first, second})
+            QVERIFY2(QStringList({"测试电台", "坏电台", "国标台"}).contains(name), qPrintable(name));
+    }
+
     // A station that sends its name and titles in GBK bytes reads correctly.
     void gbkStationNameAndTitle()
     {
