@@ -593,8 +593,9 @@ void MainWindow::onTreeNodeSelected(const QModelIndex &index)
     const NodeSelection selection = m_session.selectNode(index);
     if (selection.page == NodeSelection::Page::StationGrid || selection.page == NodeSelection::Page::PlanGrid)
         m_pages->setCurrentIndex(0);
-    if (!selection.windowTitle.isEmpty())
-        setWindowTitle(selection.windowTitle);
+    // The listening page, the reading room and the e-reader page, which give
+    // the window their titles, are not part of this build: their nodes leave
+    // the station browser and its title as they are.
     if (selection.runSelectionHandling && m_commands.selectionHandling)
         m_commands.selectionHandling();
     if (selection.pg18DownloadIfEmpty && m_session.stations().isEmpty() && m_commands.pg18Download)

@@ -195,6 +195,25 @@ private Q_SLOTS:
         QCOMPARE(m_app.window->stationGrid()->model()->rowCount(), expected);
     }
 
+    // Nodes of pages this build does not have keep the station browser and
+    // its title, also for the nodes selected after them.
+    void pageNodesWithoutTheirPagesKeepTheTitle_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addRow("listening") << "听力快车";
+        QTest::addRow("reading room") << "报刊杂志";
+        QTest::addRow("e-reader") << "Kindle";
+    }
+    void pageNodesWithoutTheirPagesKeepTheTitle()
+    {
+        QFETCH(QString, text);
+        m_app.clickNode(m_app.session->tree().findFirst(text));
+        QCOMPARE(m_app.window->mainPages()->currentIndex(), 0);
+        QCOMPARE(m_app.window->windowTitle(), QString("Kestrune"));
+        m_app.clickNode(m_app.node("流派", "新闻"));
+        QCOMPARE(m_app.window->windowTitle(), QString("Kestrune"));
+    }
+
     void pg18DownloadOnlyForAnEmptyView()
     {
         int downloads = 0;
