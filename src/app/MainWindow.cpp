@@ -612,6 +612,7 @@ void MainWindow::enableForNode(bool enabled)
     // The plan list disables playing, recording, the main toolbar and searching.
     m_toolbar->setEnabled(enabled);
     m_searchBar->setSearchEnabled(enabled);
+    m_top->recordButton->setEnabled(enabled);
     if (m_commands.setPlaybackControlsEnabled)
         m_commands.setPlaybackControlsEnabled(enabled);
 }

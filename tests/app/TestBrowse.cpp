@@ -8,6 +8,7 @@
 #include "app/MainWindow.h"
 #include "app/SearchBar.h"
 #include "app/StationGrid.h"
+#include "app/TopStrip.h"
 #include "app/TrayMenu.h"
 #include "app/UserDataSeeder.h"
 #include "catalogue/SearchController.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -280,19 +282,18 @@ private Q_SLOTS:
         QCOMPARE(stations().count(), 3);
     }
 
-    void stationTasksDisableSearchingAndPlaying()
+    void stationTasksDisableSearchingPlayingAndRecording()
     {
-        QList<bool> playbackEnabled;
-        m_app.window->commands().setPlaybackControlsEnabled = [&](bool on) { playbackEnabled.append(on); };
+        TopStrip *top = m_app.window->topStrip();
+        const QList<QWidget *> controls{box(), m_app.window->favouritesButton(), top->playButton, top->recordButton,
+                                        top->volumeBar};
         m_app.clickNode(m_app.session->tree().findFirst("电台任务"));
         QCOMPARE(stations().filter(), QString("计划类型 <> ''"));
-        QVERIFY(!box()->isEnabled());
-        QVERIFY(!m_app.window->favouritesButton()->isEnabled());
-        QCOMPARE(playbackEnabled.value(0), false);
+        for (QWidget *control : controls)
+            QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
         m_app.clickNode(m_app.node("流派", "新闻"));
-        QVERIFY(box()->isEnabled());
-        QVERIFY(m_app.window->favouritesButton()->isEnabled());
-        QCOMPARE(playbackEnabled.value(1), true);
+        for (QWidget *control : controls)
+            QVERIFY2(control->isEnabled(), qPrintable(control->objectName()));
     }
 
     void localProvinceView_data()
