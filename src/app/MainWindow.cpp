@@ -4,6 +4,7 @@
 #include "app/AppSession.h"
 #include "app/GridMenu.h"
 #include "app/MediaControlsBinding.h"
+#include "app/PlainText.h"
 #include "app/SearchBar.h"
 #include "app/StationGrid.h"
 #include "app/TrayMenu.h"
@@ -99,6 +100,7 @@ MainWindow::MainWindow(AppSession &session, QWidget *parent) : QMainWindow(paren
     qApp->installEventFilter(this);
     bindPlayback();
     bindSuggestions();
+    bindOutsideTexts();
 }
 
 MainWindow::~MainWindow()
@@ -473,16 +475,16 @@ void MainWindow::buildSuggestionMenus()
         m_session.showRememberedCountry();
     });
     connect(m_moreMenu, &QMenu::aboutToShow, this, [this, category, country] {
-        category->setText(m_session.rememberedCategory());
-        country->setText(m_session.rememberedCountry());
+        category->setText(PlainText::menuText(m_session.rememberedCategory()));
+        country->setText(PlainText::menuText(m_session.rememberedCountry()));
     });
 
     m_interestMenu = new QMenu(this);
     for (int item = 0; item < 2; ++item) {
         QAction *action = m_interestMenu->addAction(QString());
         connect(action, &QAction::triggered, this, [this, action] {
-            if (m_session.playMusic)
-                m_session.playMusic(action->text());
+            if (m_session.playMusic && !action->data().toString().isEmpty())
+                m_session.playMusic(action->data().toString());
         });
     }
     connect(m_interestMenu, &QMenu::aboutToShow, this, &MainWindow::prepareInterestMenu);
@@ -510,8 +512,26 @@ void MainWindow::prepareInterestMenu()
     if (suggestions.size() < 2)
         return; // the items keep their previous captions
     const QList<QAction *> items = m_interestMenu->actions();
-    for (int item = 0; item < 2 && item < items.size(); ++item)
-        items.at(item)->setText(suggestions.at(item));
+    for (int item = 0; item < 2 && item < items.size(); ++item) {
+        items.at(item)->setText(PlainText::menuText(suggestions.at(item)));
+        items.at(item)->setData(suggestions.at(item));
+    }
+}
+
+// The tooltips that carry station names and song titles, in the form that
+// shows them literally. Connected after the playback side's own handlers, so
+// these run last and replace the texts those set.
+void MainWindow::bindOutsideTexts()
+{
+    PlaybackController &playback = m_session.playback();
+    connect(&playback, &PlaybackController::statusHintChanged, this,
+            [this](const QString &hint) { m_top->statusLine->setToolTip(PlainText::toolTip(hint)); });
+    connect(&playback, &PlaybackController::titleLineChanged, this,
+            [this](const QString &title) { m_top->titleLine->setToolTip(PlainText::toolTip(title)); });
+    connect(&playback, &PlaybackController::statusChanged, this, [this](const NowPlaying::Status &status) {
+        if (status.trayHint)
+            m_tray->setToolTip(PlainText::toolTip(*status.trayHint));
+    });
 }
 
 void MainWindow::bindCatalogue()

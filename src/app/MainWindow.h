@@ -109,6 +109,7 @@ private:
     QWidget *buildToolbar();
     void buildSuggestionMenus();
     void bindSuggestions();
+    void bindOutsideTexts();
     void bindCatalogue();
     void bindGrid();
     void refreshSpeedMenu();

@@ -1,6 +1,7 @@
 #include "app/TrayMenu.h"
 
 #include "app/GridMenu.h"
+#include "app/PlainText.h"
 #include "app/WindowCommands.h"
 #include "settings/Settings.h"
 
@@ -74,7 +75,7 @@ void TrayMenu::prepare()
     for (int slot = 0; slot < int(m_presetItems.size()); ++slot)
         m_presetItems[slot]->setText(captions.value(slot));
     const QString name = m_commands.nowPlayingName();
-    m_nowPlaying->setText(name.isEmpty() ? QStringLiteral("暂无播放内容") : name);
+    m_nowPlaying->setText(name.isEmpty() ? QStringLiteral("暂无播放内容") : PlainText::menuText(name));
     m_play->setText(m_commands.isPlaying() ? QStringLiteral("停止") : QStringLiteral("播放"));
     m_record->setText(m_commands.isRecording() ? QStringLiteral("停止录制当前电台") : QStringLiteral("录制当前电台"));
     m_previous->setText(QStringLiteral("上一个电台   ") + m_commands.hotkeyText(m_settings.intValue(SettingKey::Hotkey5)));

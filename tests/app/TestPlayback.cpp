@@ -27,6 +27,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QMimeData>
 #include <QUrl>
@@ -37,6 +38,25 @@ class TestPlayback : public QObject {
     Q_OBJECT
 
     WindowFixture m_app;
+
+    // A label shows its text as a plain-text label of the same font would.
+    static bool showsLiterally(const QLabel *label)
+    {
+        QLabel plain;
+        plain.setFont(label->font());
+        plain.setTextFormat(Qt::PlainText);
+        plain.setText(label->text());
+        return plain.sizeHint() == label->sizeHint();
+    }
+    // What a tooltip shows: Qt reads a text that looks like HTML as rich text.
+    static QString shownToolTip(const QString &tip)
+    {
+        if (!Qt::mightBeRichText(tip))
+            return tip;
+        QTextDocument document;
+        document.setHtml(tip);
+        return document.toPlainText();
+    }
 
     void playRow(int row)
     {
@@ -140,6 +160,29 @@ private Q_SLOTS:
         QVERIFY(first != second);
         for (const QString &name : {first, second})
             QVERIFY2(QStringList({"测试电台", "坏电台", "国标台"}).contains(name), qPrintable(name));
+    }
+
+    // Names and titles that look like HTML show as they are: in the title
+    // line, the status line and the tooltips (the tray's included).
+    void namesAndTitlesShowAsPlainText()
+    {
+        StationTable &stations = m_app.session->stations();
+        stations.setRecNo(1);
+        stations.setText(Field::Name, "<i>怪台</i>");
+        QVERIFY(stations.commit());
+        QVERIFY(WindowFixture::setIcecastTitle("<b>粗</b><br>行"));
+        playRow(0);
+        TopStrip *top = m_app.window->topStrip();
+        QTRY_COMPARE_WITH_TIMEOUT(top->titleLine->text(), QString("<b>粗</b><br>行"), 15000);
+        QTest::qWait(1200);
+        m_app.session->playback().statusTick();
+        QCOMPARE(top->statusLine->text(), QString("正在播放:   <i>怪台</i>"));
+        for (QLabel *label : {top->titleLine, top->statusLine})
+            QVERIFY2(showsLiterally(label), qPrintable(label->objectName()));
+        QCOMPARE(shownToolTip(top->titleLine->toolTip()), QString("<b>粗</b><br>行"));
+        const QString tray = shownToolTip(m_app.window->trayIcon()->toolTip());
+        QVERIFY2(tray.contains("<i>怪台</i>") && tray.contains("静音键: Ctrl+M | 录音键: F7"), qPrintable(tray));
+        QCOMPARE(m_app.window->windowTitle(), QString("<i>怪台</i>"));
     }
 
     // A station that sends its name and titles in GBK bytes reads correctly.
