@@ -4,7 +4,6 @@
 #include "platform/Clock.h"
 #include "platform/NetworkState.h"
 #include "platform/Paths.h"
-#include "platform/Processes.h"
 #include "platform/Prompter.h"
 #include "playback/StationNavigator.h"
 #include "settings/SettingLists.h"
@@ -308,9 +307,8 @@ bool AppSession::exitCommand()
         Q_EMIT quitRequested();
         return true;
     }
-    // Every running copy of this program's executable ends, this one included.
-    for (qint64 pid : Processes::otherInstancesOfSelf())
-        Processes::end(pid);
+    // A second start hands over to the running program and ends, so there are
+    // no other copies of this program to end.
     Q_EMIT quitRequested();
     return true;
 }

@@ -751,6 +751,21 @@ void MainWindow::restoreFromTray()
         runShowSequence();
 }
 
+void MainWindow::handOver(const QStringList &arguments)
+{
+    restoreFromTray();
+    QStringList files;
+    for (const QString &argument : arguments) {
+        const QUrl url = QUrl::fromUserInput(argument, QString(), QUrl::AssumeLocalFile);
+        if (url.isLocalFile())
+            files.append(url.toLocalFile());
+        else
+            qWarning("Kestrune: %s handed over is not a local file; ignored", qPrintable(argument));
+    }
+    if (!files.isEmpty())
+        filesDropped(files);
+}
+
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);

@@ -88,6 +88,11 @@ public:
     // one the window is shown at start and its close button ends the program.
     std::function<bool()> notificationAreaAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 
+    // A later start of the program handed over: the window comes up as from
+    // the tray, and local files among the arguments are handled as files
+    // dropped on the window.
+    void handOver(const QStringList &arguments);
+
     // Ends the program without saving (the desktop session is ending).
     void endWithoutSaving();
     // The tray menu's exit command.

@@ -7,6 +7,7 @@
 #include "app/UserDataSeeder.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
+#include "platform/SingleInstance.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,6 +28,12 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Kestrune"));
     QApplication::setDesktopFileName(QStringLiteral("kestrune"));
     QApplication::setQuitOnLastWindowClosed(false); // the tray icon keeps the program alive
+
+    // One program per user data folder: a later start hands its files (paths
+    // taken against its own working folder) to the running one and ends.
+    SingleInstance instance(SingleInstance::keyFor(Paths::userDataDir()));
+    if (instance.start(QApplication::arguments().mid(1)) == SingleInstance::Outcome::HandedOver)
+        return 0;
     QDir::setCurrent(Paths::installDir());
 
     UserDataSeeder::seedMissing();
@@ -38,6 +45,7 @@ int main(int argc, char **argv)
     AppSession session;
     session.create();
     MainWindow window(session);
+    QObject::connect(&instance, &SingleInstance::handedOver, &window, &MainWindow::handOver);
     prompter.setParentWidget(&window);
     DesktopNotifier notifier(window.trayIcon());
     Notifier::install(&notifier);

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -147,6 +149,55 @@ private Q_SLOTS:
                                   qPrintable(visibleTitles(program->processId()).join(QLatin1Char('|'))), 20000);
         for (const QString &title : visibleTitles(program->processId()))
             QVERIFY2(!title.contains(QStringLiteral("Kestrune")) || title == QStringLiteral("Kestrune"), qPrintable(title));
+    }
+
+    // A later start hands over to the running program and ends with 0: the
+    // running one, hidden in the tray, comes up and plays the handed file (a
+    // path relative to the later start's working folder).
+    void aSecondStartHandsOverAndEnds()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
+            QSKIP("needs trayer for a notification area");
+        QProcess tray;
+        tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("bottom")});
+        QVERIFY(tray.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+        QVERIFY(!toneFile(QStringLiteral("tone.mp3")).isEmpty());
+        {
+            Settings settings; // start in the tray, no greeting
+            settings.setValue(SettingKey::ShowText, 1);
+            settings.setValue(SettingKey::Cici, false);
+            QVERIFY(settings.save());
+        }
+
+        QProcess *running = start();
+        QVERIFY(running->waitForStarted());
+        const QString runtime = environment().value(QStringLiteral("XDG_RUNTIME_DIR"));
+        QTRY_VERIFY_WITH_TIMEOUT(!QDir(runtime).entryList({QStringLiteral("kestrune-*")}, QDir::System).isEmpty(), 15000);
+        QVERIFY(!visibleTitles(running->processId()).contains(QStringLiteral("Kestrune")));
+
+        QProcess *second = start();
+        QVERIFY(second->waitForFinished(30000));
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleTitles(running->processId()).contains(QStringLiteral("Kestrune")), 15000);
+
+        QProcess *third = new QProcess(this);
+        m_running.append(third);
+        third->setProcessEnvironment(environment());
+        third->setWorkingDirectory(m_dir->path());
+        third->start(Program, {QStringLiteral("tone.mp3")});
+        QVERIFY(third->waitForFinished(30000));
+        QCOMPARE(third->exitCode(), 0);
+        QTRY_VERIFY2_WITH_TIMEOUT(visibleTitles(running->processId()).contains(QStringLiteral("tone.mp3")),
+                                  qPrintable(visibleTitles(running->processId()).join(QLatin1Char('|'))), 15000);
+        QCOMPARE(running->state(), QProcess::Running);
+        StationTable saved;
+        QVERIFY(saved.load(dataPath(QStringLiteral("rd.cds"))));
+        QVERIFY(saved.locate(QStringLiteral("tone.mp3")));
+        QCOMPARE(saved.text(Field::Address), m_dir->path() + QStringLiteral("/tone.mp3"));
+        tray.kill();
+        tray.waitForFinished();
     }
 };
 
