@@ -660,9 +660,14 @@ void MainWindow::setOnTop(bool onTop)
         return;
     m_onTop = onTop;
     const bool wasVisible = isVisible();
+    // Changing the flag re-creates the native window. Given the client area's
+    // place, the new one appears where the old one was; left to itself, the
+    // window manager would put its client area where the frame was.
+    const QRect clientArea = geometry();
     setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    setGeometry(clientArea);
     if (wasVisible)
-        show(); // changing the flag re-creates the native window
+        show();
 }
 
 void MainWindow::compactButtonClicked()

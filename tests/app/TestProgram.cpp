@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRect>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -21,23 +22,69 @@ namespace {
 
 const QString Program = QStringLiteral(KES_TEST_BIN_DIR "/kestrune");
 
-// The titles of the mapped windows of one process, as xdotool reads them.
+// Output of a short command ("" when it fails).
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(5000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+bool succeeds(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(5000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// The mapped windows of one process, as xdotool finds them, and their titles.
+QStringList visibleWindows(qint64 pid)
+{
+    return run(QStringLiteral("xdotool"),
+               {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+QString windowName(const QString &window)
+{
+    return run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window}).trimmed();
+}
 QStringList visibleTitles(qint64 pid)
 {
-    QProcess search;
-    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                             QStringLiteral("--pid"), QString::number(pid)});
-    if (!search.waitForFinished(5000))
-        return {};
     QStringList titles;
-    const QStringList ids = QString::fromLatin1(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString &id : ids) {
-        QProcess name;
-        name.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id});
-        if (name.waitForFinished(5000) && name.exitCode() == 0)
-            titles.append(QString::fromUtf8(name.readAllStandardOutput()).trimmed());
-    }
+    for (const QString &window : visibleWindows(pid))
+        titles.append(windowName(window));
     return titles;
+}
+// The first mapped window of a process with that title; 0 when there is none.
+qulonglong windowTitled(qint64 pid, const QString &title)
+{
+    for (const QString &window : visibleWindows(pid)) {
+        if (windowName(window) == title)
+            return window.toULongLong();
+    }
+    return 0;
+}
+
+// Where the X server has a window's client area, on the screen.
+QRect screenGeometry(qulonglong window)
+{
+    QRect rect;
+    const QString shell = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+                                                        QString::number(window)});
+    for (const QString &line : shell.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const int value = line.section(QLatin1Char('='), 1).toInt();
+        if (line.startsWith(QStringLiteral("X=")))
+            rect.moveLeft(value);
+        else if (line.startsWith(QStringLiteral("Y=")))
+            rect.moveTop(value);
+        else if (line.startsWith(QStringLiteral("WIDTH=")))
+            rect.setWidth(value);
+        else if (line.startsWith(QStringLiteral("HEIGHT=")))
+            rect.setHeight(value);
+    }
+    return rect;
 }
 
 } // namespace
@@ -149,6 +196,41 @@ private Q_SLOTS:
                                   qPrintable(visibleTitles(program->processId()).join(QLatin1Char('|'))), 20000);
         for (const QString &title : visibleTitles(program->processId()))
             QVERIFY2(!title.contains(QStringLiteral("Kestrune")) || title == QStringLiteral("Kestrune"), qPrintable(title));
+    }
+
+    // The compact button's round trip (a new native window each way) leaves
+    // the window where the window manager had put it.
+    void compactRoundTripKeepsThePlace()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+            QSKIP("needs a window manager (openbox) that places and frames windows");
+        QProcess wm;
+        wm.setProcessChannelMode(QProcess::ForwardedOutputChannel); // its menu warnings do not matter here
+        wm.start(QStringLiteral("openbox"), {});
+        QVERIFY(wm.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                                     .contains(QStringLiteral("window id")), 10000);
+
+        QProcess *program = start(); // a first start shows the window
+        QVERIFY(program->waitForStarted());
+        qulonglong window = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((window = windowTitled(program->processId(), QStringLiteral("Kestrune"))) != 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(screenGeometry(window).size(), QSize(720, 503), 10000);
+        const QPoint place = screenGeometry(window).topLeft();
+
+        const QPoint compactButton(701, 21); // client coordinates
+        for (const int height : {75, 503}) {
+            QVERIFY(succeeds(QStringLiteral("xdotool"),
+                             {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+                              QString::number(compactButton.x()), QString::number(compactButton.y()),
+                              QStringLiteral("click"), QStringLiteral("1")}));
+            QTRY_VERIFY_WITH_TIMEOUT((window = windowTitled(program->processId(), QStringLiteral("Kestrune"))) != 0
+                                         && screenGeometry(window).height() == height, 10000);
+        }
+        // The window manager places a window before it maps it.
+        QCOMPARE(screenGeometry(window).topLeft(), place);
+        wm.kill();
+        wm.waitForFinished();
     }
 
     // A later start hands over to the running program and ends with 0: the
