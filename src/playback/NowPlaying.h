@@ -46,6 +46,9 @@ public:
     static QString stateText(StreamState state);
     // Whole seconds rounded half to even; hours are not wrapped (100:00:00).
     static QString elapsedText(double seconds);
+    // The tray icon's hint: "Kestrune", the title, then the mute and record
+    // hotkeys that are set ("静音键: Ctrl+M | 录音键: F7"), each on its own line.
+    static QString trayHint(const QString &title, const QString &muteHotkey, const QString &recordHotkey);
     // The current title text of a play source; none for PlaySource::None.
     static std::optional<QString> currentTitle(const Input &input);
 

@@ -86,6 +86,27 @@ private Q_SLOTS:
         QCOMPARE(*status->trayHint, QStringLiteral("Kestrune\r") + title + QStringLiteral("\r静音键: Ctrl+M | 录音键: Ctrl+R"));
     }
 
+    void trayHintNamesOnlyTheHotkeysSet_data()
+    {
+        QTest::addColumn<QString>("mute");
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("hint");
+        QTest::addRow("both") << "Ctrl+M" << "F7" << "Kestrune\r中国之声\r静音键: Ctrl+M | 录音键: F7";
+        QTest::addRow("mute only") << "Ctrl+M" << "" << "Kestrune\r中国之声\r静音键: Ctrl+M";
+        QTest::addRow("record only") << "" << "F7" << "Kestrune\r中国之声\r录音键: F7";
+        QTest::addRow("none") << "" << "" << "Kestrune\r中国之声";
+    }
+    void trayHintNamesOnlyTheHotkeysSet()
+    {
+        QFETCH(QString, mute);
+        QFETCH(QString, record);
+        QFETCH(QString, hint);
+        NowPlaying::Input in = playing();
+        in.muteHotkey = mute;
+        in.recordHotkey = record;
+        QCOMPARE(*NowPlaying::tick(in)->trayHint, hint);
+    }
+
     void nothingStartedKeepsLineAndHint()
     {
         const auto status = NowPlaying::tick(playing(PlaySource::None));
