@@ -1,5 +1,6 @@
 #include "app/GridMenu.h"
 
+#include "app/PlainText.h"
 #include "app/WindowCommands.h"
 #include "catalogue/StationTable.h"
 
@@ -52,8 +53,12 @@ void GridMenu::prepare()
     showConnectedItems();
     // Reading the captions loads the preset file while the presets are unchanged.
     const QStringList captions = m_commands.presetCaptions ? m_commands.presetCaptions() : QStringList();
-    for (int slot = 0; slot < int(m_presetItems.size()); ++slot)
-        m_presetItems[slot]->setText(captions.value(slot));
+    m_captions.clear();
+    for (int slot = 0; slot < int(m_presetItems.size()); ++slot) {
+        m_captions.append(captions.value(slot));
+        // An empty slot is still a place to store the station in.
+        m_presetItems[slot]->setText(slotText(m_captions.last()));
+    }
 
     const QString type = m_table.text(Field::StationKind);
     m_diagnose->setEnabled(type == QStringLiteral("普通电台") || m_table.text(Field::Custom2) == QStringLiteral("港澳台"));
@@ -66,12 +71,9 @@ void GridMenu::prepare()
     m_record->setText(m_commands.isRecording() ? QStringLiteral("停止录制当前电台") : QStringLiteral("录制当前电台"));
 }
 
-QStringList GridMenu::presetCaptions() const
+QString GridMenu::slotText(const QString &caption)
 {
-    QStringList captions;
-    for (const QAction *item : m_presetItems)
-        captions.append(item->text());
-    return captions;
+    return caption.isEmpty() ? QStringLiteral("(空)") : PlainText::menuText(caption);
 }
 
 } // namespace kes

@@ -72,8 +72,11 @@ void TrayMenu::prepare()
     m_gridMenu.prepare();
     showConnectedItems();
     const QStringList captions = m_gridMenu.presetCaptions();
-    for (int slot = 0; slot < int(m_presetItems.size()); ++slot)
-        m_presetItems[slot]->setText(captions.value(slot));
+    for (int slot = 0; slot < int(m_presetItems.size()); ++slot) {
+        // An empty slot has nothing to play.
+        m_presetItems[slot]->setText(GridMenu::slotText(captions.value(slot)));
+        m_presetItems[slot]->setEnabled(!captions.value(slot).isEmpty());
+    }
     const QString name = m_commands.nowPlayingName();
     m_nowPlaying->setText(name.isEmpty() ? QStringLiteral("暂无播放内容") : PlainText::menuText(name));
     m_play->setText(m_commands.isPlaying() ? QStringLiteral("停止") : QStringLiteral("播放"));

@@ -547,10 +547,16 @@ private Q_SLOTS:
         QVERIFY(grid->presetsItem()->isVisible());
         grid->presetsItem()->menu()->actions().at(4)->trigger();
 
+        // Empty slots: a place to store into in the grid menu, nothing to play in the tray's.
+        QCOMPARE(grid->presetsItem()->menu()->actions().at(0)->text(), QString("(空)"));
+        QVERIFY(grid->presetsItem()->menu()->actions().at(0)->isEnabled());
         TrayMenu *tray = m_app.window->trayMenu();
         tray->prepare();
+        QCOMPARE(grid->presetsItem()->menu()->actions().at(4)->text(), third);
         QCOMPARE(tray->presetsMenu()->actions().at(4)->text(), third);
-        QCOMPARE(tray->presetsMenu()->actions().at(0)->text(), QString());
+        QVERIFY(tray->presetsMenu()->actions().at(4)->isEnabled());
+        QCOMPARE(tray->presetsMenu()->actions().at(0)->text(), QString("(空)"));
+        QVERIFY(!tray->presetsMenu()->actions().at(0)->isEnabled());
         QCOMPARE(tray->previousItem()->text(), QString("上一个电台   Ctrl+P"));
         QCOMPARE(tray->nextItem()->text(), QString("下一个电台   "));
         QCOMPARE(tray->nowPlayingItem()->text(), QString("暂无播放内容"));
