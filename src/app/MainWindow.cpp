@@ -101,6 +101,7 @@ MainWindow::MainWindow(AppSession &session, QWidget *parent) : QMainWindow(paren
     bindPlayback();
     bindSuggestions();
     bindOutsideTexts();
+    bindProgressLine();
 }
 
 MainWindow::~MainWindow()
@@ -504,6 +505,36 @@ void MainWindow::bindSuggestions()
         if (m_session.settings().boolValue(SettingKey::Guess) && !selection.isTvVideo())
             m_top->suggestionsButton->show();
     });
+}
+
+// While a play request connects and buffers, the status line shows how far it
+// got; the one-second refresh (connected earlier, so this runs after it) shows
+// the stream's state only once the stream plays.
+void MainWindow::bindProgressLine()
+{
+    PlaybackController &playback = m_session.playback();
+    connect(&playback.player(), &Player::status, this, [this](const PlayerStatus &status) {
+        if (const std::optional<QString> line = NowPlaying::progressLine(status)) {
+            m_progressLine = line;
+            m_top->statusLine->setText(*line);
+        } else if (status.code == PlayerStatus::OpenFailed) {
+            m_progressLine.reset();
+            m_top->statusLine->setText(NowPlaying::stateText(StreamState::Stopped));
+        }
+    });
+    connect(&playback, &PlaybackController::statusChanged, this, [this](const NowPlaying::Status &status) {
+        if (!m_progressLine)
+            return;
+        if (NowPlaying::endsProgress(status.state))
+            m_progressLine.reset();
+        else if (status.statusLine)
+            m_top->statusLine->setText(*m_progressLine);
+    });
+    connect(&playback, &PlaybackController::playButtonChanged, this,
+            [this](const TransportRules::PlayButtonView &view) {
+                if (view.tag == 0)
+                    m_progressLine.reset();
+            });
 }
 
 void MainWindow::prepareInterestMenu()

@@ -14,6 +14,7 @@
 #include <QSystemTrayIcon>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QMenu;
@@ -115,6 +116,7 @@ private:
     void buildSuggestionMenus();
     void bindSuggestions();
     void bindOutsideTexts();
+    void bindProgressLine();
     void bindCatalogue();
     void bindGrid();
     void refreshSpeedMenu();
@@ -171,6 +173,8 @@ private:
     Qt::WindowStates m_savedState = Qt::WindowNoState;
     bool m_closing = false;
     bool m_firstShowPending = true;
+    // The status line's text while a play request connects and buffers.
+    std::optional<QString> m_progressLine;
 };
 
 } // namespace kes

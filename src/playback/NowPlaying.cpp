@@ -62,6 +62,13 @@ std::optional<int> trayPictureFor(const NowPlaying::Input &input)
 }
 } // namespace
 
+std::optional<QString> NowPlaying::progressLine(const PlayerStatus &status)
+{
+    if (status.code == PlayerStatus::Connecting || status.code == PlayerStatus::Buffering)
+        return status.hint();
+    return std::nullopt;
+}
+
 QString NowPlaying::trayHint(const QString &title, const QString &muteHotkey, const QString &recordHotkey)
 {
     // A hotkey that is not set is left out, rather than named with nothing.
@@ -81,6 +88,7 @@ std::optional<NowPlaying::Status> NowPlaying::tick(const Input &input)
     if (!input.hasStream)
         return std::nullopt;
     Status status;
+    status.state = input.state;
     status.stateText = stateText(input.state);
     status.trayPicture = trayPictureFor(input);
     status.elapsed = elapsedText(input.positionSeconds);

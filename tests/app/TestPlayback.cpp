@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTcpServer>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
@@ -183,6 +184,24 @@ private Q_SLOTS:
         const QString tray = shownToolTip(m_app.window->trayIcon()->toolTip());
         QVERIFY2(tray.contains("<i>怪台</i>") && tray.contains("静音键: Ctrl+M | 录音键: F7"), qPrintable(tray));
         QCOMPARE(m_app.window->windowTitle(), QString("<i>怪台</i>"));
+    }
+
+    // While a station connects, the status line says so, not "已停止: " of the
+    // stream played before (a station that never answers keeps it connecting).
+    void connectingShowsInTheStatusLine()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        StationTable &stations = m_app.session->stations();
+        stations.setRecNo(2);
+        stations.setText(Field::Address, QStringLiteral("http://127.0.0.1:%1/silent.mp3").arg(silent.serverPort()));
+        QVERIFY(stations.commit());
+        playRow(0);
+        TopStrip *top = m_app.window->topStrip();
+        m_app.doubleClickRow(1);
+        QTRY_COMPARE(top->statusLine->text(), QString("正在连接..."));
+        m_app.session->playback().statusTick();
+        QCOMPARE(top->statusLine->text(), QString("正在连接..."));
     }
 
     // A station that sends its name and titles in GBK bytes reads correctly.

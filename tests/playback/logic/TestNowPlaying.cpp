@@ -107,6 +107,28 @@ private Q_SLOTS:
         QCOMPARE(*NowPlaying::tick(in)->trayHint, hint);
     }
 
+    void progressOfARequestShowsInTheStatusLine_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<QString>("line"); // null: not a progress report
+        QTest::addRow("connecting") << int(PlayerStatus::Connecting) << qint64(0) << QStringLiteral("正在连接...");
+        QTest::addRow("buffering") << int(PlayerStatus::Buffering) << qint64(40) << QStringLiteral("电台播放速率... 40%");
+        QTest::addRow("buffered") << int(PlayerStatus::Buffering) << qint64(100) << QStringLiteral("电台播放速率... 100%");
+        QTest::addRow("failed") << int(PlayerStatus::OpenFailed) << qint64(2) << QString();
+        QTest::addRow("station name") << int(PlayerStatus::StationName) << qint64(0) << QString();
+        QTest::addRow("title") << int(PlayerStatus::Title) << qint64(0) << QString();
+    }
+    void progressOfARequestShowsInTheStatusLine()
+    {
+        QFETCH(int, code);
+        QFETCH(qint64, value);
+        QFETCH(QString, line);
+        const std::optional<QString> progress = NowPlaying::progressLine(PlayerStatus{code, value, "名"});
+        QCOMPARE(progress.has_value(), !line.isNull());
+        QCOMPARE(progress.value_or(QString()), line);
+    }
+
     void nothingStartedKeepsLineAndHint()
     {
         const auto status = NowPlaying::tick(playing(PlaySource::None));
