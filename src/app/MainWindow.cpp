@@ -816,8 +816,12 @@ void MainWindow::showEvent(QShowEvent *event)
 void MainWindow::runShowSequence()
 {
     // The tree has the focus and its second node (the favourites' root group in
-    // the shipped tree) is expanded.
-    m_tree->setFocus();
+    // the shipped tree) is expanded. In the compact layout the tree is out of
+    // sight, and the grid takes the focus so that the window keys still work.
+    if (m_compact)
+        m_grid->setFocus();
+    else
+        m_tree->setFocus();
     const QModelIndex second = m_session.tree().indexAtPosition(1);
     if (second.isValid())
         m_tree->expand(second);

@@ -145,6 +145,13 @@ private Q_SLOTS:
         QVERIFY(!settings.boolValue(SettingKey::Lyric));
         QCOMPARE(window.blindBoxButton()->toolTip(), QString("交通台"));
         QCOMPARE(window.focusWidget(), window.categoryTree());
+        // Back from the tray in the compact layout: the tree is out of sight.
+        window.compactButton()->click();
+        window.close();
+        window.trayPressed(Qt::LeftButton);
+        QCOMPARE(window.focusWidget(), window.stationGrid());
+        QTest::keyClick(window.focusWidget(), Qt::Key_Space);
+        QCOMPARE(toggles, 3);
     }
 
     // With a notification area the close button hides the window to the tray;
