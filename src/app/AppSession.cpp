@@ -4,7 +4,6 @@
 #include "platform/Clock.h"
 #include "platform/NetworkState.h"
 #include "platform/Paths.h"
-#include "platform/Processes.h"
 #include "platform/Prompter.h"
 #include "settings/SettingLists.h"
 
@@ -58,25 +57,43 @@ void AppSession::setStatusText(const QString &text)
     Q_EMIT statusTextChanged(text);
 }
 
+namespace {
+
+// What is wrong with a file that did not load, as the message box says it.
+QString fileProblem(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("不存在");
+    if (!info.isFile() || !info.isReadable())
+        return QStringLiteral("无法读取");
+    return QStringLiteral("已损坏");
+}
+
+} // namespace
+
 void AppSession::loadStations()
 {
     const QString path = Paths::userFile(StationFile);
     if (m_stations.load(path))
         return;
     // A broken or missing catalogue: keep the user's file aside (it may hold
-    // favourites worth rescuing) and start from the shipped one.
-    const QString reason = m_stations.errorString();
+    // favourites worth rescuing) and start from the shipped one. The reader's
+    // own (English) reason goes to the log, the box says it in Chinese.
+    qWarning("%s: %s", qPrintable(path), qPrintable(m_stations.errorString()));
     const bool existed = QFileInfo::exists(path);
+    const QString problem = fileProblem(path);
     const QString aside = existed ? UserDataSeeder::replaceWithSeed(StationFile) : QString();
     if (!existed)
         UserDataSeeder::seedMissing();
-    if (existed) {
-        m_startProblems.append(QStringLiteral("电台数据文件 %1 已损坏（%2），已另存为 %3，并已恢复为软件自带的电台库。")
-                                   .arg(StationFile, reason, QFileInfo(aside).fileName()));
+    if (!aside.isEmpty()) {
+        m_startProblems.append(QStringLiteral("电台数据文件 %1 %2，已另存为 %3，并已恢复为软件自带的电台库。")
+                                   .arg(StationFile, problem, QFileInfo(aside).fileName()));
     }
     if (!m_stations.load(path)) {
+        qWarning("%s: %s", qPrintable(path), qPrintable(m_stations.errorString()));
         m_stations.setFileName(path);
-        m_startProblems.append(QStringLiteral("无法加载电台数据文件 %1：%2").arg(path, m_stations.errorString()));
+        m_startProblems.append(QStringLiteral("无法加载电台数据文件 %1：文件%2。").arg(path, fileProblem(path)));
     }
 }
 
@@ -87,19 +104,22 @@ void AppSession::loadTreeFile()
         m_tree.setTree(m_treeFile.tree());
         return;
     }
-    const QString reason = m_treeFile.errorString();
+    qWarning("%s: %s", qPrintable(path), qPrintable(m_treeFile.errorString()));
     const bool existed = QFileInfo::exists(path);
+    const QString problem = fileProblem(path);
     const QString aside = existed ? UserDataSeeder::replaceWithSeed(TreeFileName) : QString();
     if (!existed)
         UserDataSeeder::seedMissing();
-    if (existed) {
-        m_startProblems.append(QStringLiteral("分类目录文件 %1 已损坏（%2），已另存为 %3，并已恢复为软件自带的分类目录。")
-                                   .arg(TreeFileName, reason, QFileInfo(aside).fileName()));
+    if (!aside.isEmpty()) {
+        m_startProblems.append(QStringLiteral("分类目录文件 %1 %2，已另存为 %3，并已恢复为软件自带的分类目录。")
+                                   .arg(TreeFileName, problem, QFileInfo(aside).fileName()));
     }
-    if (m_treeFile.load(path))
+    if (m_treeFile.load(path)) {
         m_tree.setTree(m_treeFile.tree());
-    else
-        m_startProblems.append(QStringLiteral("无法加载分类目录文件 %1：%2").arg(path, m_treeFile.errorString()));
+    } else {
+        qWarning("%s: %s", qPrintable(path), qPrintable(m_treeFile.errorString()));
+        m_startProblems.append(QStringLiteral("无法加载分类目录文件 %1：文件%2。").arg(path, fileProblem(path)));
+    }
 }
 
 void AppSession::reportStartProblems()
@@ -232,6 +252,9 @@ void AppSession::localProvinceView()
 
 void AppSession::chooseStartupCategory(const QString &category)
 {
+    // No category (no row selected yet, or a row without one) is no choice to save.
+    if (category.isEmpty())
+        return;
     m_settings.setValue(SettingKey::Select, SettingLists::startNodeIndex(category));
     if (!m_settings.save()) {
         Prompter::current().error(QStringLiteral("设置保存失败：") + m_settings.errorString());
@@ -323,9 +346,8 @@ bool AppSession::exit(bool ask)
         Q_EMIT quitRequested();
         return true;
     }
-    // Every running copy of this program's executable ends, this one included.
-    for (qint64 pid : Processes::otherInstancesOfSelf())
-        Processes::end(pid);
+    // A second start hands over to the running program and ends, so there are
+    // no other copies of this program to end.
     Q_EMIT quitRequested();
     return true;
 }

@@ -71,6 +71,7 @@ public:
     void localProvinceView();
     // The start-up category command: the start-node setting becomes the entry
     // equal to the category (none when it is not offered), saved, then loaded.
+    // An empty category changes nothing.
     void chooseStartupCategory(const QString &category);
 
     // Category and country of the last station played (set by the playback side).

@@ -1,5 +1,6 @@
 #include "app/GridMenu.h"
 
+#include "app/PlainText.h"
 #include "catalogue/StationTable.h"
 #include "playback/PlaybackCommands.h"
 
@@ -17,8 +18,11 @@ GridMenu::GridMenu(PlaybackCommands &commands, StationTable &table, QWidget *par
     m_play = addAction(QStringLiteral("播放"), &commands, &PlaybackCommands::togglePlay);
     m_record = addAction(QStringLiteral("录制当前电台"), &commands, &PlaybackCommands::record);
     addSeparator();
-    m_startupCategory = addAction(QString(), this,
-                                  [this] { Q_EMIT startupCategoryChosen(m_commands.lastSelectedCategory()); });
+    m_startupCategory = addAction(QString(), this, [this] {
+        const QString category = m_commands.lastSelectedCategory();
+        if (!category.isEmpty())
+            Q_EMIT startupCategoryChosen(category);
+    });
     m_diagnose = addAction(QStringLiteral("诊断电台"), &commands, &PlaybackCommands::diagnose);
     connect(this, &QMenu::aboutToShow, this, &GridMenu::prepare);
     prepare();
@@ -28,13 +32,20 @@ void GridMenu::prepare()
 {
     // Reading the captions loads the preset file while the presets are unchanged.
     const QStringList captions = m_commands.presetCaptions();
-    for (int slot = 0; slot < int(m_presetItems.size()); ++slot)
-        m_presetItems[slot]->setText(captions.value(slot));
+    m_captions.clear();
+    for (int slot = 0; slot < int(m_presetItems.size()); ++slot) {
+        m_captions.append(captions.value(slot));
+        // An empty slot is still a place to store the station in.
+        m_presetItems[slot]->setText(slotText(m_captions.last()));
+    }
 
     const QString type = m_table.text(Field::StationKind);
     m_diagnose->setEnabled(type == QStringLiteral("普通电台") || m_table.text(Field::Custom2) == QStringLiteral("港澳台"));
-    m_startupCategory->setText(QStringLiteral("下次启动后自动定位到 [") + m_commands.lastSelectedCategory()
-                               + QStringLiteral("] 类电台"));
+    // An empty category would save no start node at all and the next start
+    // would show the load error.
+    const QString category = m_commands.lastSelectedCategory();
+    m_startupCategory->setText(QStringLiteral("下次启动后自动定位到 [") + category + QStringLiteral("] 类电台"));
+    m_startupCategory->setEnabled(!category.isEmpty());
     m_play->setText(m_commands.isPlaying() ? QStringLiteral("停止播放") : QStringLiteral("播放"));
     const Recorder &recorder = m_commands.recorder();
     m_record->setText(recorder.indicators().itemText);
@@ -42,12 +53,9 @@ void GridMenu::prepare()
     m_record->setEnabled(recorder.gridItemEnabled());
 }
 
-QStringList GridMenu::presetCaptions() const
+QString GridMenu::slotText(const QString &caption)
 {
-    QStringList captions;
-    for (const QAction *item : m_presetItems)
-        captions.append(item->text());
-    return captions;
+    return caption.isEmpty() ? QStringLiteral("(空)") : PlainText::menuText(caption);
 }
 
 } // namespace kes

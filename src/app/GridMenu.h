@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMenu>
+#include <QStringList>
 
 #include <array>
 
@@ -19,7 +20,10 @@ public:
 
     // The opening handling; the tray menu runs it too.
     void prepare();
-    QStringList presetCaptions() const;
+    // The eight slots' station names read by the last prepare() ("" for an empty slot).
+    QStringList presetCaptions() const { return m_captions; }
+    // How a menu shows a slot: its station name, or "(空)".
+    static QString slotText(const QString &caption);
 
     QAction *presetsItem() const { return m_presets->menuAction(); }
     QAction *playItem() const { return m_play; }
@@ -36,6 +40,7 @@ private:
     StationTable &m_table;
     QMenu *m_presets = nullptr;
     std::array<QAction *, 8> m_presetItems{};
+    QStringList m_captions;
     QAction *m_play = nullptr;
     QAction *m_record = nullptr;
     QAction *m_startupCategory = nullptr;

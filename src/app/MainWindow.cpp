@@ -4,6 +4,7 @@
 #include "app/AppSession.h"
 #include "app/GridMenu.h"
 #include "app/MediaControlsBinding.h"
+#include "app/PlainText.h"
 #include "app/SearchBar.h"
 #include "app/StationGrid.h"
 #include "app/TrayMenu.h"
@@ -25,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -98,6 +100,8 @@ MainWindow::MainWindow(AppSession &session, QWidget *parent) : QMainWindow(paren
     qApp->installEventFilter(this);
     bindPlayback();
     bindScheduler();
+    bindSuggestions();
+    bindProgressLine();
 }
 
 MainWindow::~MainWindow()
@@ -150,12 +154,12 @@ void MainWindow::bindPlayback()
     connect(&playback, &PlaybackController::windowTitleChanged, this, &QWidget::setWindowTitle);
     connect(&m_session, &AppSession::windowTitleChanged, this, &QWidget::setWindowTitle);
     connect(&playback, &PlaybackController::statusHintChanged, this, [this](const QString &hint) {
-        m_top->statusLine->setToolTip(hint);
+        m_top->statusLine->setToolTip(PlainText::toolTip(hint));
         m_statusLabel->setText(hint);
     });
     connect(&playback, &PlaybackController::titleLineChanged, this, [this](const QString &title) {
         m_top->titleLine->setText(title);
-        m_top->titleLine->setToolTip(title);
+        m_top->titleLine->setToolTip(PlainText::toolTip(title));
     });
     connect(&playback, &PlaybackController::statusPageShown, this, [this] {
         m_statusPanel->setCurrentIndex(1);
@@ -167,7 +171,7 @@ void MainWindow::bindPlayback()
         if (status.statusLine)
             m_top->statusLine->setText(*status.statusLine);
         if (status.trayHint)
-            m_tray->setToolTip(*status.trayHint);
+            m_tray->setToolTip(PlainText::toolTip(*status.trayHint));
         if (status.trayPicture)
             m_tray->setIcon(AppIcons::picture(*status.trayPicture));
         m_top->elapsedLabel->setText(status.elapsed);
@@ -337,6 +341,8 @@ QWidget *MainWindow::buildToolbar()
     m_blindBoxButton->setFocusPolicy(Qt::NoFocus);
     m_blindBoxButton->installEventFilter(this);
     connect(m_blindBoxButton, &QToolButton::clicked, &m_session.commands(), &PlaybackCommands::blindBox);
+    // Each change of the genre setting (and each settings load) renews the hint.
+    m_session.settings().onChange(SettingKey::Rand, m_blindBoxButton, [this] { showBlindBoxGenre(); });
     row->addWidget(m_blindBoxButton);
     row->addStretch(1);
     return m_toolbar;
@@ -380,16 +386,65 @@ void MainWindow::buildSuggestionMenus()
         m_session.showRememberedCountry();
     });
     connect(m_moreMenu, &QMenu::aboutToShow, this, [this, category, country] {
-        category->setText(m_session.rememberedCategory());
-        country->setText(m_session.rememberedCountry());
+        category->setText(PlainText::menuText(m_session.rememberedCategory()));
+        country->setText(PlainText::menuText(m_session.rememberedCountry()));
     });
 
     m_interestMenu = new QMenu(this);
     for (int item = 0; item < 2; ++item) {
         QAction *action = m_interestMenu->addAction(QString());
-        connect(action, &QAction::triggered, this, [this, action] { m_session.commands().playByName(action->text()); });
+        connect(action, &QAction::triggered, this, [this, action] {
+            if (!action->data().toString().isEmpty())
+                m_session.commands().playByName(action->data().toString());
+        });
     }
     connect(m_interestMenu, &QMenu::aboutToShow, this, &MainWindow::prepareInterestMenu);
+}
+
+void MainWindow::bindSuggestions()
+{
+    // "◥" and "◤" pop their menus up where the mouse is.
+    connect(m_top->moreCategoriesButton, &QToolButton::clicked, this, [this] { m_moreMenu->popup(QCursor::pos()); });
+    connect(m_top->suggestionsButton, &QToolButton::clicked, this, [this] { m_interestMenu->popup(QCursor::pos()); });
+    // Both menus offer more of the station that started last; with the
+    // guess-you-like setting on, "◤" shows from the first such station on.
+    PlaybackController &playback = m_session.playback();
+    connect(&playback, &PlaybackController::stationStarted, this, [this, &playback] {
+        const Selection &selection = playback.selection();
+        m_session.rememberStation(selection.category, selection.country);
+        if (m_session.settings().boolValue(SettingKey::Guess) && !selection.isTvVideo())
+            m_top->suggestionsButton->show();
+    });
+}
+
+// While a play request connects and buffers, the status line shows how far it
+// got; the one-second refresh (connected earlier, so this runs after it) shows
+// the stream's state only once the stream plays.
+void MainWindow::bindProgressLine()
+{
+    PlaybackController &playback = m_session.playback();
+    connect(&playback.player(), &Player::status, this, [this](const PlayerStatus &status) {
+        if (const std::optional<QString> line = NowPlaying::progressLine(status)) {
+            m_progressLine = line;
+            m_top->statusLine->setText(*line);
+        } else if (status.code == PlayerStatus::OpenFailed) {
+            m_progressLine.reset();
+            m_top->statusLine->setText(NowPlaying::stateText(StreamState::Stopped));
+        }
+    });
+    connect(&playback, &PlaybackController::statusChanged, this, [this](const NowPlaying::Status &status) {
+        if (!m_progressLine)
+            return;
+        if (NowPlaying::endsProgress(status.state))
+            m_progressLine.reset();
+        else if (status.statusLine)
+            m_top->statusLine->setText(*m_progressLine);
+    });
+    connect(&playback, &PlaybackController::playButtonChanged, this,
+            [this](const TransportRules::PlayButtonView &view) {
+                if (view.tag == 0)
+                    m_progressLine.reset();
+            });
 }
 
 void MainWindow::prepareInterestMenu()
@@ -398,10 +453,15 @@ void MainWindow::prepareInterestMenu()
     if (suggestions.size() < 2)
         return; // the items keep their previous captions
     const QList<QAction *> items = m_interestMenu->actions();
-    for (int item = 0; item < 2 && item < items.size(); ++item)
-        items.at(item)->setText(suggestions.at(item));
+    for (int item = 0; item < 2 && item < items.size(); ++item) {
+        items.at(item)->setText(PlainText::menuText(suggestions.at(item)));
+        items.at(item)->setData(suggestions.at(item));
+    }
 }
 
+// The tooltips that carry station names and song titles, in the form that
+// shows them literally. Connected after the playback side's own handlers, so
+// these run last and replace the texts those set.
 void MainWindow::bindCatalogue()
 {
     m_tree->setModel(&m_session.tree());
@@ -478,8 +538,9 @@ void MainWindow::onTreeNodeSelected(const QModelIndex &index)
     const NodeSelection selection = m_session.selectNode(index);
     if (selection.page == NodeSelection::Page::StationGrid || selection.page == NodeSelection::Page::PlanGrid)
         m_pages->setCurrentIndex(0);
-    if (!selection.windowTitle.isEmpty())
-        setWindowTitle(selection.windowTitle);
+    // The listening page, the reading room and the e-reader page, which give
+    // the window their titles, are not part of this build: their nodes leave
+    // the station browser and its title as they are.
     if (selection.runSelectionHandling)
         m_session.playback().selectionChanged();
     if (selection.pg18DownloadIfEmpty && m_session.stations().isEmpty() && m_commands.pg18Download)
@@ -525,9 +586,14 @@ void MainWindow::setOnTop(bool onTop)
         return;
     m_onTop = onTop;
     const bool wasVisible = isVisible();
+    // Changing the flag re-creates the native window. Given the client area's
+    // place, the new one appears where the old one was; left to itself, the
+    // window manager would put its client area where the frame was.
+    const QRect clientArea = geometry();
     setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    setGeometry(clientArea);
     if (wasVisible)
-        show(); // changing the flag re-creates the native window
+        show();
 }
 
 void MainWindow::compactButtonClicked()
@@ -539,6 +605,9 @@ void MainWindow::compactButtonClicked()
         m_compact = true;
         setFixedSize(ClientWidth, CompactHeight);
         m_compactButton->setText(QStringLiteral("▼"));
+        // Only the top strip shows: the keys (space, 1..8) go through the grid,
+        // never through a tree or search box out of sight.
+        m_grid->setFocus();
     } else {
         setOnTop(false);
         m_compact = false;
@@ -593,6 +662,7 @@ void MainWindow::onPageChanged(int page)
 
 void MainWindow::restoreFromTray()
 {
+    const bool firstShow = m_firstShowPending;
     m_tray->setVisible(true);
     if (m_pages->currentIndex() == 4) {
         if (m_commands.blankTvPage)
@@ -603,28 +673,79 @@ void MainWindow::restoreFromTray()
     setWindowState(m_savedState & ~Qt::WindowMinimized);
     raise();
     activateWindow();
+    // Bringing the window back from the tray is a show; the first one ran in showEvent.
+    if (!firstShow)
+        runShowSequence();
+}
+
+void MainWindow::handOver(const QStringList &arguments)
+{
+    restoreFromTray();
+    QStringList files;
+    for (const QString &argument : arguments) {
+        const QUrl url = QUrl::fromUserInput(argument, QString(), QUrl::AssumeLocalFile);
+        if (url.isLocalFile())
+            files.append(url.toLocalFile());
+        else
+            qWarning("Kestrune: %s handed over is not a local file; ignored", qPrintable(argument));
+    }
+    if (!files.isEmpty())
+        m_session.commands().openFiles(files);
 }
 
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    // Later show events (un-minimising, the compact layout's new native
+    // window) only repaint: the sequence runs again when the tray brings the
+    // window back.
+    if (m_firstShowPending)
+        runShowSequence();
+}
+
+void MainWindow::runShowSequence()
+{
     // The tree has the focus and its second node (the favourites' root group in
-    // the shipped tree) is expanded.
-    m_tree->setFocus();
+    // the shipped tree) is expanded. In the compact layout the tree is out of
+    // sight, and the grid takes the focus so that the window keys still work.
+    if (m_compact)
+        m_grid->setFocus();
+    else
+        m_tree->setFocus();
     const QModelIndex second = m_session.tree().indexAtPosition(1);
     if (second.isValid())
         m_tree->expand(second);
     m_session.loadSettingsForShow();
+    showBlindBoxGenre();
     if (m_firstShowPending) {
         m_firstShowPending = false;
         m_session.startUpBlock();
     }
+    // The selection state follows the current row (the start-up category item
+    // names its category).
+    m_session.playback().selectionChanged();
+}
+
+void MainWindow::showBlindBoxGenre()
+{
+    m_blindBoxButton->setToolTip(m_session.settings().genreText());
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (m_closing) {
         event->accept();
+        return;
+    }
+    // Without a notification area a hidden window could never be brought back:
+    // closing it is then the exit command, question included.
+    if (!notificationAreaAvailable()) {
+        if (m_session.exitCommand()) {
+            m_closing = true;
+            event->accept();
+        } else {
+            event->ignore();
+        }
         return;
     }
     // Closing only hides the window to the tray; the exit command ends the program.

@@ -8,6 +8,10 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QSystemTrayIcon>
+
+#include <functional>
+#include <optional>
 
 class QLabel;
 class QMenu;
@@ -94,6 +98,15 @@ public:
     // A press of a mouse button on the tray icon.
     void trayPressed(Qt::MouseButton button);
 
+    // Whether the desktop has a notification area for the tray icon. Without
+    // one the window is shown at start and its close button ends the program.
+    std::function<bool()> notificationAreaAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+
+    // A later start of the program handed over: the window comes up as from
+    // the tray, and local files among the arguments are handled as files
+    // dropped on the window.
+    void handOver(const QStringList &arguments);
+
     // Ends the program without saving (the desktop session is ending).
     void endWithoutSaving();
     // The tray menu's exit command.
@@ -114,6 +127,8 @@ private:
     void buildShortcuts();
     QWidget *buildToolbar();
     void buildSuggestionMenus();
+    void bindSuggestions();
+    void bindProgressLine();
     void bindCatalogue();
     void bindGrid();
     void refreshSpeedMenu();
@@ -133,6 +148,11 @@ private:
     void buildSleepButton();
     void showPlanList(bool shown);
     void showSleepTimer();
+    // The show sequence: at the first show and whenever the tray brings the
+    // window back.
+    void runShowSequence();
+    // The blind box's hint: the genre it plays (the setting `rand`).
+    void showBlindBoxGenre();
 
     AppSession &m_session;
     QStackedWidget *m_pages = nullptr;       // main page set "Default", "1".."4"
@@ -169,6 +189,8 @@ private:
     Qt::WindowStates m_savedState = Qt::WindowNoState;
     bool m_closing = false;
     bool m_firstShowPending = true;
+    // The status line's text while a play request connects and buffers.
+    std::optional<QString> m_progressLine;
 };
 
 } // namespace kes

@@ -59,6 +59,7 @@ Prompter::Answer answerOf(int button)
 Prompter::Answer QtPrompter::show(const Message &message)
 {
     QMessageBox box(boxIcon(message.icon), message.caption, message.text, boxButtons(message.buttons), m_parent);
+    box.setTextFormat(Qt::PlainText); // messages may carry station and file names
     if (message.topmost)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setButtonText(QMessageBox::Ok, QStringLiteral("确定"));

@@ -105,6 +105,8 @@ void TopStrip::buildStatusPanel()
     loadingLabel->setObjectName(QStringLiteral("statusLabel"));
     loadingLabel->setGeometry(8, 24, 334, 20);
     loadingLabel->setAlignment(Qt::AlignCenter);
+    // The labels show station names and song titles: never as rich text.
+    loadingLabel->setTextFormat(Qt::PlainText);
     addOnPicture = new QLabel(defaultPage);
     addOnPicture->setObjectName(QStringLiteral("addOnPicture"));
     addOnPicture->setGeometry(326, 48, 16, 16);
@@ -115,6 +117,7 @@ void TopStrip::buildStatusPanel()
     statusLine = new QLabel(playingPage);
     statusLine->setObjectName(QStringLiteral("statusLine"));
     statusLine->setGeometry(4, 2, 296, 18);
+    statusLine->setTextFormat(Qt::PlainText);
     moreCategoriesButton = new QToolButton(playingPage);
     moreCategoriesButton->setGeometry(304, 2, 18, 18);
     moreCategoriesButton->setText(QStringLiteral("◥"));
@@ -130,6 +133,7 @@ void TopStrip::buildStatusPanel()
     titleLine = new QLabel(playingPage);
     titleLine->setObjectName(QStringLiteral("titleLine"));
     titleLine->setGeometry(4, 24, 300, 22);
+    titleLine->setTextFormat(Qt::PlainText);
     QFont bold = titleLine->font();
     bold.setBold(true);
     titleLine->setFont(bold);

@@ -1,6 +1,7 @@
 #include "app/TrayMenu.h"
 
 #include "app/GridMenu.h"
+#include "app/PlainText.h"
 #include "playback/PlaybackCommands.h"
 #include "settings/HotkeyCode.h"
 #include "settings/Settings.h"
@@ -37,10 +38,13 @@ void TrayMenu::prepare()
 {
     m_gridMenu.prepare();
     const QStringList captions = m_gridMenu.presetCaptions();
-    for (int slot = 0; slot < int(m_presetItems.size()); ++slot)
-        m_presetItems[slot]->setText(captions.value(slot));
+    for (int slot = 0; slot < int(m_presetItems.size()); ++slot) {
+        // An empty slot has nothing to play.
+        m_presetItems[slot]->setText(GridMenu::slotText(captions.value(slot)));
+        m_presetItems[slot]->setEnabled(!captions.value(slot).isEmpty());
+    }
     const QString name = m_commands.nowPlayingName();
-    m_nowPlaying->setText(name.isEmpty() ? QStringLiteral("暂无播放内容") : name);
+    m_nowPlaying->setText(name.isEmpty() ? QStringLiteral("暂无播放内容") : PlainText::menuText(name));
     m_play->setText(m_commands.isPlaying() ? QStringLiteral("停止") : QStringLiteral("播放"));
     m_record->setText(m_commands.recorder().indicators().itemText);
     m_previous->setText(PresetSlots::previousItemText(HotkeyCode::text(m_settings.intValue(SettingKey::Hotkey5))));

@@ -3,6 +3,8 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "playback/Recorder.h"
+#include "settings/IniFile.h"
+#include "settings/SettingsSchema.h"
 
 #include <QDir>
 
@@ -23,11 +25,30 @@ void copySeedIfMissing(const QString &fileName)
                                  | QFileDevice::ReadOther);
 }
 
+// A first start shows the main window, as the installation of the Windows
+// program left it: "showtext" 0 in option.dat and the show.txt marker. Without
+// the setting, the first show's settings load would apply the design value
+// (start in the tray) and delete the marker again. Like the seed copies, a
+// failure here is not reported: the program then starts in the tray.
+void startWithTheWindowShown()
+{
+    IniFile options(Paths::userFile(SettingsSchema::fileName(SettingsFile::Option)));
+    options.writeInt(SettingsSchema::section(), QStringLiteral("showtext"), 0);
+    options.save();
+    QFile marker(Paths::userFile(QStringLiteral("show.txt")));
+    if (marker.open(QIODevice::WriteOnly))
+        marker.close();
+}
+
 } // namespace
 
 void UserDataSeeder::seedMissing()
 {
+    // No settings file yet: nothing of this program's has been here before.
+    const bool firstStart = !QFileInfo::exists(Paths::userFile(SettingsSchema::fileName(SettingsFile::Option)));
     Paths::ensureUserFolders();
+    if (firstStart)
+        startWithTheWindowShown();
     // The default recording folder, which the record command expects to exist.
     QDir().mkpath(Recorder::defaultFolder());
     copySeedIfMissing(QStringLiteral("rd.cds"));

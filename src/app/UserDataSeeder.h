@@ -10,8 +10,10 @@ namespace kes {
 // except that a file which cannot be read is first kept aside under a new name.
 class UserDataSeeder {
 public:
-    // Creates the folders and copies rd.cds / rd.dat when missing. A failed copy
-    // is not an error here: loading reports a missing file.
+    // Creates the folders and copies rd.cds / rd.dat when missing. A folder
+    // without settings yet (a first start) gets the settings to start with the
+    // window shown. A failed copy is not an error here: loading reports a
+    // missing file.
     static void seedMissing();
 
     // Renames a broken user file to "<name>.broken-<yyyyMMdd-hhmmss>" and copies

@@ -7,13 +7,13 @@
 #include "app/UserDataSeeder.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
+#include "platform/SingleInstance.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
 #include <QSessionManager>
-#include <QSystemTrayIcon>
 
 #include <clocale>
 
@@ -24,10 +24,17 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // Numbers in files and in libraries are read the C way, whatever the locale.
     std::setlocale(LC_NUMERIC, "C");
+    // No display name: on X11 Qt would append it to every window title
+    // ("测试电台 — Kestrune"), and the titles are the station's name alone.
     QApplication::setApplicationName(QStringLiteral("Kestrune"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kestrune"));
     QApplication::setDesktopFileName(QStringLiteral("kestrune"));
     QApplication::setQuitOnLastWindowClosed(false); // the tray icon keeps the program alive
+
+    // One program per user data folder: a later start hands its files (paths
+    // taken against its own working folder) to the running one and ends.
+    SingleInstance instance(SingleInstance::keyFor(Paths::userDataDir()));
+    if (instance.start(QApplication::arguments().mid(1)) == SingleInstance::Outcome::HandedOver)
+        return 0;
     QDir::setCurrent(Paths::installDir());
 
     UserDataSeeder::seedMissing();
@@ -41,6 +48,7 @@ int main(int argc, char **argv)
     // Shut-down and hibernation go to logind on the system bus.
     session.scheduler().setPowerBus(QDBusConnection::systemBus());
     MainWindow window(session);
+    QObject::connect(&instance, &SingleInstance::handedOver, &window, &MainWindow::handOver);
     prompter.setParentWidget(&window);
     DesktopNotifier notifier(window.trayIcon());
     Notifier::install(&notifier);
@@ -52,7 +60,7 @@ int main(int argc, char **argv)
     session.reportStartProblems();
     // Without a notification area the tray icon cannot be reached: the window
     // is then shown whatever show.txt says, or the program would be invisible.
-    if (showAtStart || !QSystemTrayIcon::isSystemTrayAvailable())
+    if (showAtStart || !window.notificationAreaAvailable())
         window.show();
     const int code = app.exec();
     Notifier::install(nullptr);

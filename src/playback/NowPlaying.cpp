@@ -2,6 +2,8 @@
 
 #include "playback/WorldClock.h"
 
+#include <QStringList>
+
 #include <cmath>
 
 namespace kes {
@@ -60,11 +62,33 @@ std::optional<int> trayPictureFor(const NowPlaying::Input &input)
 }
 } // namespace
 
+std::optional<QString> NowPlaying::progressLine(const PlayerStatus &status)
+{
+    if (status.code == PlayerStatus::Connecting || status.code == PlayerStatus::Buffering)
+        return status.hint();
+    return std::nullopt;
+}
+
+QString NowPlaying::trayHint(const QString &title, const QString &muteHotkey, const QString &recordHotkey)
+{
+    // A hotkey that is not set is left out, rather than named with nothing.
+    QStringList keys;
+    if (!muteHotkey.isEmpty())
+        keys.append(QStringLiteral("静音键: ") + muteHotkey);
+    if (!recordHotkey.isEmpty())
+        keys.append(QStringLiteral("录音键: ") + recordHotkey);
+    QString hint = QStringLiteral("Kestrune\r") + title;
+    if (!keys.isEmpty())
+        hint += QLatin1Char('\r') + keys.join(QStringLiteral(" | "));
+    return hint;
+}
+
 std::optional<NowPlaying::Status> NowPlaying::tick(const Input &input)
 {
     if (!input.hasStream)
         return std::nullopt;
     Status status;
+    status.state = input.state;
     status.stateText = stateText(input.state);
     status.trayPicture = trayPictureFor(input);
     status.elapsed = elapsedText(input.positionSeconds);
@@ -74,8 +98,7 @@ std::optional<NowPlaying::Status> NowPlaying::tick(const Input &input)
         if (input.volume == 0.0f && input.state == StreamState::Playing)
             line += QStringLiteral(" - 静音");
         status.statusLine = line;
-        status.trayHint = QStringLiteral("Kestrune\r") + *title + QStringLiteral("\r静音键: ") + input.muteHotkey
-                          + QStringLiteral(" | 录音键: ") + input.recordHotkey;
+        status.trayHint = trayHint(*title, input.muteHotkey, input.recordHotkey);
     }
     status.enableSpectrum = true;
     return status;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "playback/PlayerStatus.h"
 #include "playback/StreamState.h"
 
 #include <QDateTime>
@@ -31,6 +32,7 @@ public:
 
     // What a tick changes; unset members are left as they are.
     struct Status {
+        StreamState state = StreamState::Stopped;
         QString stateText;
         std::optional<QString> statusLine;
         std::optional<QString> trayHint;
@@ -46,6 +48,19 @@ public:
     static QString stateText(StreamState state);
     // Whole seconds rounded half to even; hours are not wrapped (100:00:00).
     static QString elapsedText(double seconds);
+    // While a play request connects and buffers, the status line shows its
+    // progress ("正在连接...", "电台播放速率... 40%") instead of the state of a
+    // stream that does not play yet; none for the other reports.
+    static std::optional<QString> progressLine(const PlayerStatus &status);
+    // The progress shown ends once the stream plays (or is paused).
+    static bool endsProgress(StreamState state)
+    {
+        return state == StreamState::Playing || state == StreamState::Paused;
+    }
+
+    // The tray icon's hint: "Kestrune", the title, then the mute and record
+    // hotkeys that are set ("静音键: Ctrl+M | 录音键: F7"), each on its own line.
+    static QString trayHint(const QString &title, const QString &muteHotkey, const QString &recordHotkey);
     // The current title text of a play source; none for PlaySource::None.
     static std::optional<QString> currentTitle(const Input &input);
 

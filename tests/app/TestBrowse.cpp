@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -196,6 +197,25 @@ private Q_SLOTS:
         QCOMPARE(m_app.window->stationGrid()->model()->rowCount(), expected);
     }
 
+    // Nodes of pages this build does not have keep the station browser and
+    // its title, also for the nodes selected after them.
+    void pageNodesWithoutTheirPagesKeepTheTitle_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addRow("listening") << "听力快车";
+        QTest::addRow("reading room") << "报刊杂志";
+        QTest::addRow("e-reader") << "Kindle";
+    }
+    void pageNodesWithoutTheirPagesKeepTheTitle()
+    {
+        QFETCH(QString, text);
+        m_app.clickNode(m_app.session->tree().findFirst(text));
+        QCOMPARE(m_app.window->mainPages()->currentIndex(), 0);
+        QCOMPARE(m_app.window->windowTitle(), QString("Kestrune"));
+        m_app.clickNode(m_app.node("流派", "新闻"));
+        QCOMPARE(m_app.window->windowTitle(), QString("Kestrune"));
+    }
+
     void pg18DownloadOnlyForAnEmptyView()
     {
         int downloads = 0;
@@ -257,21 +277,18 @@ private Q_SLOTS:
         QCOMPARE(stations().count(), 3);
     }
 
-    void stationTasksDisableSearchingAndPlaying()
+    void stationTasksDisableSearchingPlayingAndRecording()
     {
         TopStrip *top = m_app.window->topStrip();
-        const QList<QWidget *> playback{top->playButton, top->recordButton, top->volumeBar};
+        const QList<QWidget *> controls{box(), m_app.window->favouritesButton(), top->playButton, top->recordButton,
+                                        top->volumeBar};
         m_app.clickNode(m_app.session->tree().findFirst("电台任务"));
         QCOMPARE(stations().filter(), QString("计划类型 <> ''"));
-        QVERIFY(!box()->isEnabled());
-        QVERIFY(!m_app.window->favouritesButton()->isEnabled());
-        for (QWidget *control : playback)
-            QVERIFY(!control->isEnabled());
+        for (QWidget *control : controls)
+            QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
         m_app.clickNode(m_app.node("流派", "新闻"));
-        QVERIFY(box()->isEnabled());
-        QVERIFY(m_app.window->favouritesButton()->isEnabled());
-        for (QWidget *control : playback)
-            QVERIFY(control->isEnabled());
+        for (QWidget *control : controls)
+            QVERIFY2(control->isEnabled(), qPrintable(control->objectName()));
     }
 
     void localProvinceView_data()
@@ -516,10 +533,16 @@ private Q_SLOTS:
         QVERIFY(grid->presetsItem()->isVisible());
         grid->presetsItem()->menu()->actions().at(4)->trigger();
 
+        // Empty slots: a place to store into in the grid menu, nothing to play in the tray's.
+        QCOMPARE(grid->presetsItem()->menu()->actions().at(0)->text(), QString("(空)"));
+        QVERIFY(grid->presetsItem()->menu()->actions().at(0)->isEnabled());
         TrayMenu *tray = m_app.window->trayMenu();
         tray->prepare();
+        QCOMPARE(grid->presetsItem()->menu()->actions().at(4)->text(), third);
         QCOMPARE(tray->presetsMenu()->actions().at(4)->text(), third);
-        QCOMPARE(tray->presetsMenu()->actions().at(0)->text(), QString());
+        QVERIFY(tray->presetsMenu()->actions().at(4)->isEnabled());
+        QCOMPARE(tray->presetsMenu()->actions().at(0)->text(), QString("(空)"));
+        QVERIFY(!tray->presetsMenu()->actions().at(0)->isEnabled());
         QCOMPARE(tray->previousItem()->text(), QString("上一个电台   Ctrl+P"));
         QCOMPARE(tray->nextItem()->text(), QString("下一个电台   "));
         QCOMPARE(tray->nowPlayingItem()->text(), QString("暂无播放内容"));
@@ -579,6 +602,31 @@ private Q_SLOTS:
         QCOMPARE(menu->playItem()->text(), QString("播放"));
     }
 
+    // The first show's selection handling gives the item the current row's
+    // category; a row without one leaves nothing to save.
+    void startupCategoryItemNeedsACategory()
+    {
+        GridMenu *menu = m_app.window->gridMenu();
+        menu->prepare();
+        const QString category = stations().text(Field::Category);
+        QVERIFY(!category.isEmpty());
+        QCOMPARE(menu->startupCategoryItem()->text(), "下次启动后自动定位到 [" + category + "] 类电台");
+        QVERIFY(menu->startupCategoryItem()->isEnabled());
+
+        std::vector<Station> rows(1);
+        rows[0].setText(Field::Name, "无类别");
+        stations().setRows(rows);
+        m_app.clickRow(0);
+        menu->prepare();
+        QCOMPARE(menu->startupCategoryItem()->text(), QString("下次启动后自动定位到 [] 类电台"));
+        QVERIFY(!menu->startupCategoryItem()->isEnabled());
+        const int before = m_app.session->settings().intValue(SettingKey::Select);
+        menu->startupCategoryItem()->trigger();
+        m_app.session->chooseStartupCategory(QString());
+        QCOMPARE(m_app.session->settings().intValue(SettingKey::Select), before);
+        QVERIFY(before >= 0);
+    }
+
     void startupCategoryIsSavedAndLoaded_data()
     {
         QTest::addColumn<QString>("category");
@@ -595,6 +643,7 @@ private Q_SLOTS:
         rows[0].setText(Field::Category, category);
         stations().setRows(rows);
         m_app.session->playback().selectionChanged();
+        m_app.window->gridMenu()->prepare(); // as the menu opens
         m_app.window->gridMenu()->startupCategoryItem()->trigger();
         QCOMPARE(m_app.session->settings().intValue(SettingKey::Select), choice);
         Settings reread;

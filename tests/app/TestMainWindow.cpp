@@ -4,13 +4,17 @@
 #include "support/WindowFixture.h"
 #include "app/AppSession.h"
 #include "app/MainWindow.h"
+#include "platform/NetworkState.h"
 #include "app/StationGrid.h"
 #include "app/UserDataSeeder.h"
+#include "settings/Settings.h"
 
 #include <QLabel>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 #include <QWheelEvent>
 
@@ -98,11 +102,94 @@ private Q_SLOTS:
         QCOMPARE(m_app.session->stations().recNo(), 4);
     }
 
-    void closeHidesToTheTray()
+    // The show sequence (settings loaded, focus on the tree, the blind box's
+    // genre as its hint) runs at the first show and when the tray brings the
+    // window back. Un-minimising and the compact layout keep the focus and the
+    // unsaved settings; in the compact layout the window keys reach the grid.
+    void showSequenceRunsAtTheFirstShowAndFromTheTray()
     {
-        m_app.window->close();
-        QVERIFY(!m_app.window->isVisible());
-        QVERIFY(m_app.window->trayIcon()->isVisible() || !QSystemTrayIcon::isSystemTrayAvailable());
+        MainWindow &window = *m_app.window;
+        Settings &settings = m_app.session->settings();
+        window.notificationAreaAvailable = [] { return true; };
+        QCOMPARE(window.focusWidget(), window.categoryTree());
+        QCOMPARE(window.blindBoxButton()->toolTip(), QString("新闻 (国内)"));
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(window.blindBoxButton(), &enter);
+        QCOMPARE(window.blindBoxButton()->toolTip(), QString("新闻 (国内)"));
+        settings.setValue(SettingKey::Rand, 0);
+        QCOMPARE(window.blindBoxButton()->toolTip(), QString("交通台"));
+
+        // Offline, the toggle answers with its message instead of playing.
+        NetworkState::force(NetworkState::Forced::Offline);
+        const auto said = [this](const QString &text) { return m_app.prompter->texts().count(text); };
+        const QString toggled = QStringLiteral("播放错误，请检查系统是否已联网！");
+        QVERIFY(settings.save());
+        settings.setValue(SettingKey::Lyric, true); // not saved
+        window.compactButton()->click();
+        QCOMPARE(window.focusWidget(), window.stationGrid());
+        QTest::keyClick(window.focusWidget(), Qt::Key_Space);
+        QTest::keyClick(window.focusWidget(), Qt::Key_3);
+        // The window system maps the window again (un-minimised).
+        QShowEvent shown;
+        QApplication::sendEvent(&window, &shown);
+        QTest::keyClick(window.focusWidget(), Qt::Key_Space);
+        window.compactButton()->click();
+        QCOMPARE(said(toggled), 2);
+        QCOMPARE(said(QStringLiteral("请先设置预置电台！")), 1);
+        QCOMPARE(window.focusWidget(), window.stationGrid());
+        QVERIFY(settings.boolValue(SettingKey::Lyric));
+
+        window.close();
+        QVERIFY(!window.isVisible());
+        window.trayPressed(Qt::LeftButton);
+        QVERIFY(window.isVisible());
+        QVERIFY(!settings.boolValue(SettingKey::Lyric));
+        QCOMPARE(window.blindBoxButton()->toolTip(), QString("交通台"));
+        QCOMPARE(window.focusWidget(), window.categoryTree());
+        // Back from the tray in the compact layout: the tree is out of sight.
+        window.compactButton()->click();
+        window.close();
+        window.trayPressed(Qt::LeftButton);
+        QCOMPARE(window.focusWidget(), window.stationGrid());
+        QTest::keyClick(window.focusWidget(), Qt::Key_Space);
+        QCOMPARE(said(toggled), 3);
+        NetworkState::force(NetworkState::Forced::No);
+    }
+
+    // With a notification area the close button hides the window to the tray;
+    // without one it is the exit command, with its question while playing.
+    void closeHidesToTheTrayOrExits_data()
+    {
+        QTest::addColumn<bool>("tray");
+        QTest::addColumn<bool>("playing");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("ends");
+        QTest::addRow("tray") << true << true << int(Prompter::Answer::Ok) << false << false;
+        QTest::addRow("no tray, idle") << false << false << int(Prompter::Answer::Ok) << false << true;
+        QTest::addRow("no tray, playing, ok") << false << true << int(Prompter::Answer::Ok) << true << true;
+        QTest::addRow("no tray, playing, cancel") << false << true << int(Prompter::Answer::Cancel) << true << false;
+    }
+    void closeHidesToTheTrayOrExits()
+    {
+        QFETCH(bool, tray);
+        QFETCH(bool, playing);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, ends);
+        MainWindow &window = *m_app.window;
+        window.notificationAreaAvailable = [tray] { return tray; };
+        m_app.session->isPlaying = [playing] { return playing; };
+        m_app.session->stopPlayback = [] {};
+        m_app.prompter->answers.enqueue(Prompter::Answer(answer));
+        QSignalSpy quit(m_app.session.get(), &AppSession::quitRequested);
+
+        QCOMPARE(window.close(), ends);
+        QCOMPARE(m_app.prompter->texts().contains("当前正在播放,是否强制退出？"), asked);
+        QCOMPARE(quit.size(), ends ? 1 : 0);
+        QCOMPARE(window.isVisible(), !tray && !ends);
+        if (tray)
+            QVERIFY(window.trayIcon()->isVisible());
     }
 };
 

@@ -26,7 +26,9 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTcpServer>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QMimeData>
 #include <QUrl>
@@ -37,6 +39,25 @@ class TestPlayback : public QObject {
     Q_OBJECT
 
     WindowFixture m_app;
+
+    // A label shows its text as a plain-text label of the same font would.
+    static bool showsLiterally(const QLabel *label)
+    {
+        QLabel plain;
+        plain.setFont(label->font());
+        plain.setTextFormat(Qt::PlainText);
+        plain.setText(label->text());
+        return plain.sizeHint() == label->sizeHint();
+    }
+    // What a tooltip shows: Qt reads a text that looks like HTML as rich text.
+    static QString shownToolTip(const QString &tip)
+    {
+        if (!Qt::mightBeRichText(tip))
+            return tip;
+        QTextDocument document;
+        document.setHtml(tip);
+        return document.toPlainText();
+    }
 
     void playRow(int row)
     {
@@ -110,6 +131,77 @@ private Q_SLOTS:
         QTest::mouseClick(top->playButton, Qt::LeftButton, {}, QPoint(10, 10));
         QTRY_VERIFY(!m_app.session->player().isPlaying());
         QCOMPARE(top->playButton->toolTip(), QString("播放,热键：空格\r静音键：Ctrl+M"));
+    }
+
+    // "◥" offers the category and the country of the station that started,
+    // "◤" (hidden until then) two other stations of both.
+    void suggestionMenusOfferMoreOfTheStationPlayed()
+    {
+        TopStrip *top = m_app.window->topStrip();
+        QVERIFY(!top->suggestionsButton->isVisibleTo(m_app.window.get()));
+        playRow(0);
+        QVERIFY(top->suggestionsButton->isVisible());
+
+        QTest::mouseClick(top->moreCategoriesButton, Qt::LeftButton);
+        QMenu *more = m_app.window->moreCategoriesMenu();
+        QTRY_VERIFY(more->isVisible());
+        QCOMPARE(more->actions().at(0)->text(), QString("新闻"));
+        QCOMPARE(more->actions().at(1)->text(), QString("中国"));
+        more->actions().at(0)->trigger();
+        more->hide();
+        QCOMPARE(m_app.session->stations().filter(), QString("电台类别='新闻'"));
+        QCOMPARE(m_app.session->stations().count(), 3);
+
+        QTest::mouseClick(top->suggestionsButton, Qt::LeftButton);
+        QMenu *interest = m_app.window->interestMenu();
+        QTRY_VERIFY(interest->isVisible());
+        const QString first = interest->actions().at(0)->text();
+        const QString second = interest->actions().at(1)->text();
+        interest->hide();
+        QVERIFY(first != second);
+        for (const QString &name : {first, second})
+            QVERIFY2(QStringList({"测试电台", "坏电台", "国标台"}).contains(name), qPrintable(name));
+    }
+
+    // Names and titles that look like HTML show as they are: in the title
+    // line, the status line and the tooltips (the tray's included).
+    void namesAndTitlesShowAsPlainText()
+    {
+        StationTable &stations = m_app.session->stations();
+        stations.setRecNo(1);
+        stations.setText(Field::Name, "<i>怪台</i>");
+        QVERIFY(stations.commit());
+        QVERIFY(WindowFixture::setIcecastTitle("<b>粗</b><br>行"));
+        playRow(0);
+        TopStrip *top = m_app.window->topStrip();
+        QTRY_COMPARE_WITH_TIMEOUT(top->titleLine->text(), QString("<b>粗</b><br>行"), 15000);
+        QTest::qWait(1200);
+        m_app.session->playback().statusTick();
+        QCOMPARE(top->statusLine->text(), QString("正在播放:   <i>怪台</i>"));
+        for (QLabel *label : {top->titleLine, top->statusLine})
+            QVERIFY2(showsLiterally(label), qPrintable(label->objectName()));
+        QCOMPARE(shownToolTip(top->titleLine->toolTip()), QString("<b>粗</b><br>行"));
+        const QString tray = shownToolTip(m_app.window->trayIcon()->toolTip());
+        QVERIFY2(tray.contains("<i>怪台</i>") && tray.contains("静音键: Ctrl+M | 录音键: F7"), qPrintable(tray));
+        QCOMPARE(m_app.window->windowTitle(), QString("<i>怪台</i>"));
+    }
+
+    // While a station connects, the status line says so, not "已停止: " of the
+    // stream played before (a station that never answers keeps it connecting).
+    void connectingShowsInTheStatusLine()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        StationTable &stations = m_app.session->stations();
+        stations.setRecNo(2);
+        stations.setText(Field::Address, QStringLiteral("http://127.0.0.1:%1/silent.mp3").arg(silent.serverPort()));
+        QVERIFY(stations.commit());
+        playRow(0);
+        TopStrip *top = m_app.window->topStrip();
+        m_app.doubleClickRow(1);
+        QTRY_COMPARE(top->statusLine->text(), QString("正在连接..."));
+        m_app.session->playback().statusTick();
+        QCOMPARE(top->statusLine->text(), QString("正在连接..."));
     }
 
     // A station that sends its name and titles in GBK bytes reads correctly.

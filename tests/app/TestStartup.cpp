@@ -8,8 +8,10 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "settings/IniFile.h"
+#include "settings/Settings.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,33 +66,67 @@ private Q_SLOTS:
         QCOMPARE(readAll(m_data + "/rd.cds"), mine);
     }
 
+    // A first start shows the window, also after the first show's settings
+    // load; a user's later choice of the tray is kept by the next start.
+    void aNewDataFolderStartsWithTheWindowShown()
+    {
+        UserDataSeeder::seedMissing();
+        QVERIFY(QFileInfo::exists(m_data + "/show.txt"));
+        Settings settings;
+        settings.load();
+        QCOMPARE(settings.intValue(SettingKey::ShowText), 0);
+        QVERIFY(QFileInfo::exists(m_data + "/show.txt"));
+
+        settings.setValue(SettingKey::ShowText, 1);
+        QVERIFY(settings.save());
+        UserDataSeeder::seedMissing();
+        QVERIFY(!QFileInfo::exists(m_data + "/show.txt"));
+        settings.load();
+        QCOMPARE(settings.intValue(SettingKey::ShowText), 1);
+    }
+
+    // The message says in Chinese what is wrong with which file; the English
+    // reasons of the readers stay out of it.
     void brokenFilesAreKeptAsideAndReportedOnce_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QByteArray>("content");
-        QTest::addRow("truncated catalogue") << "rd.cds" << readAll(KES_TEST_SEED_DIR "/rd.cds").left(5000);
-        QTest::addRow("garbage catalogue") << "rd.cds" << QByteArray("not a data packet");
-        QTest::addRow("empty tree") << "rd.dat" << QByteArray();
-        QTest::addRow("truncated tree") << "rd.dat" << readAll(KES_TEST_SEED_DIR "/rd.dat").left(300);
+        QTest::addColumn<QByteArray>("content"); // null: a folder of that name
+        QTest::addColumn<QString>("problem");
+        QTest::addRow("truncated catalogue") << "rd.cds" << readAll(KES_TEST_SEED_DIR "/rd.cds").left(5000) << "已损坏";
+        QTest::addRow("garbage catalogue") << "rd.cds" << QByteArray("not a data packet") << "已损坏";
+        QTest::addRow("catalogue is a folder") << "rd.cds" << QByteArray() << "无法读取";
+        QTest::addRow("empty tree") << "rd.dat" << QByteArray("") << "已损坏";
+        QTest::addRow("truncated tree") << "rd.dat" << readAll(KES_TEST_SEED_DIR "/rd.dat").left(300) << "已损坏";
     }
     void brokenFilesAreKeptAsideAndReportedOnce()
     {
         QFETCH(QString, file);
         QFETCH(QByteArray, content);
+        QFETCH(QString, problem);
         UserDataSeeder::seedMissing();
-        writeAll(m_data + "/" + file, content);
+        QFile::remove(m_data + "/" + file);
+        if (content.isNull())
+            QVERIFY(QDir().mkpath(m_data + "/" + file));
+        else
+            writeAll(m_data + "/" + file, content);
 
         RecordingPrompter prompter;
         AppSession session;
         session.create();
         session.reportStartProblems();
         QCOMPARE(prompter.messages.size(), 1);
-        QVERIFY(prompter.messages.first().text.contains(file));
+        const QStringList aside = QDir(m_data).entryList({file + ".broken-*"}, QDir::AllEntries | QDir::NoDotAndDotDot);
+        QCOMPARE(aside.size(), 1);
+        QString text = prompter.messages.first().text;
+        QVERIFY2(text.startsWith((file == "rd.cds" ? "电台数据文件 " : "分类目录文件 ") + file + " " + problem + "，已另存为 "
+                                 + aside.first() + "，"),
+                 qPrintable(text));
+        text.remove(aside.first()).remove(file);
+        QVERIFY2(!text.contains(QRegularExpression("[A-Za-z]")), qPrintable(text));
         QVERIFY(session.stations().rowCount() > 3000);
         QCOMPARE(session.tree().tree().nodeCount(), 207);
-        const QStringList aside = QDir(m_data).entryList({file + ".broken-*"});
-        QCOMPARE(aside.size(), 1);
-        QCOMPARE(readAll(m_data + "/" + aside.first()), content);
+        if (!content.isNull())
+            QCOMPARE(readAll(m_data + "/" + aside.first()), content);
     }
 
     void startupStateKeysDefaultsAndOrder()

@@ -86,6 +86,49 @@ private Q_SLOTS:
         QCOMPARE(*status->trayHint, QStringLiteral("Kestrune\r") + title + QStringLiteral("\r静音键: Ctrl+M | 录音键: Ctrl+R"));
     }
 
+    void trayHintNamesOnlyTheHotkeysSet_data()
+    {
+        QTest::addColumn<QString>("mute");
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("hint");
+        QTest::addRow("both") << "Ctrl+M" << "F7" << "Kestrune\r中国之声\r静音键: Ctrl+M | 录音键: F7";
+        QTest::addRow("mute only") << "Ctrl+M" << "" << "Kestrune\r中国之声\r静音键: Ctrl+M";
+        QTest::addRow("record only") << "" << "F7" << "Kestrune\r中国之声\r录音键: F7";
+        QTest::addRow("none") << "" << "" << "Kestrune\r中国之声";
+    }
+    void trayHintNamesOnlyTheHotkeysSet()
+    {
+        QFETCH(QString, mute);
+        QFETCH(QString, record);
+        QFETCH(QString, hint);
+        NowPlaying::Input in = playing();
+        in.muteHotkey = mute;
+        in.recordHotkey = record;
+        QCOMPARE(*NowPlaying::tick(in)->trayHint, hint);
+    }
+
+    void progressOfARequestShowsInTheStatusLine_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<QString>("line"); // null: not a progress report
+        QTest::addRow("connecting") << int(PlayerStatus::Connecting) << qint64(0) << QStringLiteral("正在连接...");
+        QTest::addRow("buffering") << int(PlayerStatus::Buffering) << qint64(40) << QStringLiteral("电台播放速率... 40%");
+        QTest::addRow("buffered") << int(PlayerStatus::Buffering) << qint64(100) << QStringLiteral("电台播放速率... 100%");
+        QTest::addRow("failed") << int(PlayerStatus::OpenFailed) << qint64(2) << QString();
+        QTest::addRow("station name") << int(PlayerStatus::StationName) << qint64(0) << QString();
+        QTest::addRow("title") << int(PlayerStatus::Title) << qint64(0) << QString();
+    }
+    void progressOfARequestShowsInTheStatusLine()
+    {
+        QFETCH(int, code);
+        QFETCH(qint64, value);
+        QFETCH(QString, line);
+        const std::optional<QString> progress = NowPlaying::progressLine(PlayerStatus{code, value, "名"});
+        QCOMPARE(progress.has_value(), !line.isNull());
+        QCOMPARE(progress.value_or(QString()), line);
+    }
+
     void nothingStartedKeepsLineAndHint()
     {
         const auto status = NowPlaying::tick(playing(PlaySource::None));
