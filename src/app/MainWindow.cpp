@@ -124,8 +124,7 @@ void MainWindow::buildTopStrip(QWidget *page)
     connect(m_compactButton, &QToolButton::clicked, this, &MainWindow::compactButtonClicked);
 }
 
-// The speed items carry the current hotkeys' texts; "即时调整..." needs the
-// settings window.
+// The speed items carry the current hotkeys' texts.
 void MainWindow::refreshSpeedMenu()
 {
     const Settings &settings = m_session.settings();
@@ -136,7 +135,6 @@ void MainWindow::refreshSpeedMenu()
     m_top->normalSpeedAction->setText(texts.normal);
     m_top->fasterAction->setText(texts.faster);
     m_top->slowerAction->setText(texts.slower);
-    m_top->adjustSpeedAction->setVisible(bool(m_commands.adjustSpeedNow));
 }
 
 void MainWindow::bindPlayback()
@@ -204,10 +202,6 @@ void MainWindow::bindPlayback()
     connect(m_top->normalSpeedAction, &QAction::triggered, &commands, &PlaybackCommands::normalSpeed);
     connect(m_top->fasterAction, &QAction::triggered, &commands, &PlaybackCommands::faster);
     connect(m_top->slowerAction, &QAction::triggered, &commands, &PlaybackCommands::slower);
-    connect(m_top->adjustSpeedAction, &QAction::triggered, this, [this] {
-        if (m_commands.adjustSpeedNow)
-            m_commands.adjustSpeedNow();
-    });
     connect(m_top->speedMenu, &QMenu::aboutToShow, this, &MainWindow::refreshSpeedMenu);
     refreshSpeedMenu();
 
@@ -543,8 +537,6 @@ void MainWindow::onTreeNodeSelected(const QModelIndex &index)
     // the station browser and its title as they are.
     if (selection.runSelectionHandling)
         m_session.playback().selectionChanged();
-    if (selection.pg18DownloadIfEmpty && m_session.stations().isEmpty() && m_commands.pg18Download)
-        m_commands.pg18Download();
     if (selection.localProvinceView)
         m_session.localProvinceView();
     enableForNode(selection.page != NodeSelection::Page::PlanGrid);
@@ -656,19 +648,14 @@ void MainWindow::onPageChanged(int page)
 {
     // The tray's playback entries belong to the station browser.
     m_trayMenu->setPlaybackEntriesVisible(page == 0);
-    if (m_commands.pageChanged)
-        m_commands.pageChanged(page);
 }
 
 void MainWindow::restoreFromTray()
 {
     const bool firstShow = m_firstShowPending;
     m_tray->setVisible(true);
-    if (m_pages->currentIndex() == 4) {
-        if (m_commands.blankTvPage)
-            m_commands.blankTvPage();
+    if (m_pages->currentIndex() == 4)
         m_pages->setCurrentIndex(0);
-    }
     show();
     setWindowState(m_savedState & ~Qt::WindowMinimized);
     raise();

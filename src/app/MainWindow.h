@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/WindowCommands.h"
 
 #include <QTimer>
 
@@ -81,8 +80,6 @@ public:
     PlanEditorDialog *createPlanEditor();
     void openPlanEditor();
 
-    // Commands of parts connected from outside the window.
-    WindowCommands &commands() { return m_commands; }
 
     // `FOnTop`: the window is topmost (the compact button and the stay-on-top
     // button share it).
@@ -163,7 +160,6 @@ private:
     StationGrid *m_grid = nullptr;
     QStackedWidget *m_gridPages = nullptr;   // station grid, plan grid
     QSystemTrayIcon *m_tray = nullptr;
-    WindowCommands m_commands;
     QTimer m_recordBlink;
     SearchController *m_search = nullptr;
     SearchBar *m_searchBar = nullptr;

@@ -32,7 +32,6 @@ void TopStrip::buildSpeedMenu()
     QMenu *adjust = speedMenu->addMenu(QStringLiteral("播放速度调整"));
     fasterAction = adjust->addAction(QStringLiteral("加快语速"));
     slowerAction = adjust->addAction(QStringLiteral("降低语速"));
-    adjustSpeedAction = speedMenu->addAction(QStringLiteral("即时调整..."));
     normalSpeedAction = speedMenu->addAction(QStringLiteral("正常语速"));
 }
 

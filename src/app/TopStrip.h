@@ -24,12 +24,10 @@ public:
     explicit TopStrip(QWidget *parent = nullptr);
 
     QToolButton *playButton = nullptr;
-    // The play button's drop-down: "播放速度调整" > faster, slower;
-    // "即时调整..."; normal.
+    // The play button's drop-down: "播放速度调整" > faster, slower; normal.
     QMenu *speedMenu = nullptr;
     QAction *fasterAction = nullptr;
     QAction *slowerAction = nullptr;
-    QAction *adjustSpeedAction = nullptr;
     QAction *normalSpeedAction = nullptr;
     QToolButton *recordButton = nullptr;
     QStackedWidget *statusPanel = nullptr; // pages "Default" and "1"

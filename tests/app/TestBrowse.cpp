@@ -216,24 +216,6 @@ private Q_SLOTS:
         QCOMPARE(m_app.window->windowTitle(), QString("Kestrune"));
     }
 
-    void pg18DownloadOnlyForAnEmptyView()
-    {
-        int downloads = 0;
-        m_app.window->commands().pg18Download = [&] { ++downloads; };
-        useSearchStations();
-        m_app.clickNode(m_app.session->tree().findFirst("PG18+"));
-        QCOMPARE(stations().filter(), QString("电台类别 =  'PG18+'"));
-        QCOMPARE(downloads, 1);
-        Station adult;
-        adult.setText(Field::Name, QStringLiteral("Late Night"));
-        adult.setText(Field::Category, QStringLiteral("PG18+"));
-        stations().appendRows({adult});
-        m_app.clickNode(m_app.node("流派", "新闻"));
-        m_app.clickNode(m_app.session->tree().findFirst("PG18+"));
-        QCOMPARE(stations().count(), 1);
-        QCOMPARE(downloads, 1);
-    }
-
     void rightPressSelectsTheNode()
     {
         QTreeView *tree = m_app.window->categoryTree();
@@ -561,15 +543,11 @@ private Q_SLOTS:
 
     void trayLeftClickLeavesTheTvPage()
     {
-        int blanks = 0;
-        WindowCommands &commands = m_app.window->commands();
-        commands.blankTvPage = [&] { ++blanks; };
         TrayMenu *tray = m_app.window->trayMenu();
         m_app.window->mainPages()->setCurrentIndex(4);
         QVERIFY(!tray->presetsMenu()->menuAction()->isVisible());
         m_app.window->trayPressed(Qt::LeftButton);
         QCOMPARE(m_app.window->mainPages()->currentIndex(), 0);
-        QCOMPARE(blanks, 1);
         QVERIFY(tray->presetsMenu()->menuAction()->isVisible());
         QVERIFY(m_app.window->isVisible());
     }
