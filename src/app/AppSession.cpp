@@ -166,7 +166,7 @@ void AppSession::startUpBlock()
 
     // Start node: the first node carrying the text chosen in the settings.
     const QStringList nodes = SettingLists::startNodes();
-    const int choice = m_settings.intValue(SettingKey::Select);
+    const int choice = m_settings.intValue(SettingKey::StartupCategory);
     const QString startNode = choice >= 0 && choice < nodes.size() ? nodes.at(choice) : QString();
     if (startNode.isEmpty() || !m_tree.findFirst(startNode).isValid()) {
         Prompter::current().show({QStringLiteral("加载错误,请至软件设置--启动标签--设置<启动后自动定位到...>的相关设置！"),
@@ -177,8 +177,8 @@ void AppSession::startUpBlock()
     // The start node may have given the window a page title; the start action
     // below gives it the station's name.
     Q_EMIT windowTitleChanged(QStringLiteral("Kestrune"));
-    if (m_settings.boolValue(SettingKey::OpenPlay))
-        runStartAction(m_settings.intValue(SettingKey::Start));
+    if (m_settings.boolValue(SettingKey::RunStartAction))
+        runStartAction(m_settings.intValue(SettingKey::StartAction));
 }
 
 void AppSession::runStartAction(int action)
@@ -240,7 +240,7 @@ void AppSession::localProvinceView()
         return;
     }
     m_stations.setCaseInsensitive(false);
-    m_stations.setFilter(NodeRules::localProvinceFilter(m_settings.stringValue(SettingKey::Ipc)));
+    m_stations.setFilter(NodeRules::localProvinceFilter(m_settings.stringValue(SettingKey::Province)));
     if (!m_stations.isEmpty())
         return;
     if (prompter.confirm(NodeRules::noLocalStationsQuestion())) {
@@ -255,7 +255,7 @@ void AppSession::chooseStartupCategory(const QString &category)
     // No category (no row selected yet, or a row without one) is no choice to save.
     if (category.isEmpty())
         return;
-    m_settings.setValue(SettingKey::Select, SettingLists::startNodeIndex(category));
+    m_settings.setValue(SettingKey::StartupCategory, SettingLists::startNodeIndex(category));
     if (!m_settings.save()) {
         Prompter::current().error(QStringLiteral("设置保存失败：") + m_settings.errorString());
         return;
@@ -327,7 +327,7 @@ bool AppSession::exit(bool ask)
                                       + Paths::kesFile(StartupFile),
                                   QStringLiteral("Kestrune"), true);
     }
-    if (m_settings.boolValue(SettingKey::EmptyDj))
+    if (m_settings.boolValue(SettingKey::ClearPresetsOnExit))
         QFile::remove(Paths::kesFile(PresetFile));
 
     if (isPlaying()) {

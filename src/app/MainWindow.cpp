@@ -129,9 +129,9 @@ void MainWindow::refreshSpeedMenu()
 {
     const Settings &settings = m_session.settings();
     const SoundControl::SpeedMenuTexts texts = SoundControl::speedMenuTexts(
-        HotkeyCode::text(settings.intValue(SettingKey::Hotkey13)),
-        HotkeyCode::text(settings.intValue(SettingKey::Hotkey14)),
-        HotkeyCode::text(settings.intValue(SettingKey::Hotkey12)));
+        HotkeyCode::text(settings.intValue(SettingKey::NormalSpeedHotkey)),
+        HotkeyCode::text(settings.intValue(SettingKey::FasterHotkey)),
+        HotkeyCode::text(settings.intValue(SettingKey::SlowerHotkey)));
     m_top->normalSpeedAction->setText(texts.normal);
     m_top->fasterAction->setText(texts.faster);
     m_top->slowerAction->setText(texts.slower);
@@ -161,8 +161,8 @@ void MainWindow::bindPlayback()
     });
     connect(&playback, &PlaybackController::statusPageShown, this, [this] {
         m_statusPanel->setCurrentIndex(1);
-        m_top->titleLine->setVisible(!m_session.settings().boolValue(SettingKey::Lyric));
-        m_top->clockPicture->setVisible(!m_session.settings().boolValue(SettingKey::Time));
+        m_top->titleLine->setVisible(!m_session.settings().boolValue(SettingKey::HideSongTitle));
+        m_top->clockPicture->setVisible(!m_session.settings().boolValue(SettingKey::HideWorldClock));
     });
     connect(&playback, &PlaybackController::spectrumReset, this, [this] { m_top->spectrum->resetBuffer(); });
     connect(&playback, &PlaybackController::statusChanged, this, [this](const NowPlaying::Status &status) {
@@ -210,10 +210,10 @@ void MainWindow::bindPlayback()
     spectrum->themeIndex = [this] { return m_session.startupState().theme; };
     spectrum->penColour = [this] {
         const Settings &settings = m_session.settings();
-        return SpectrumRenderer::penColor(settings.boolValue(SettingKey::DefColor),
-                                          settings.intValue(SettingKey::FftColor));
+        return SpectrumRenderer::penColor(settings.boolValue(SettingKey::DefaultSpectrumColour),
+                                          settings.intValue(SettingKey::SpectrumColour));
     };
-    spectrum->spectrumOff = [this] { return m_session.settings().boolValue(SettingKey::Fft); };
+    spectrum->spectrumOff = [this] { return m_session.settings().boolValue(SettingKey::SpectrumOff); };
     bindRecorder();
     bindMediaControls();
 }
@@ -336,7 +336,7 @@ QWidget *MainWindow::buildToolbar()
     m_blindBoxButton->installEventFilter(this);
     connect(m_blindBoxButton, &QToolButton::clicked, &m_session.commands(), &PlaybackCommands::blindBox);
     // Each change of the genre setting (and each settings load) renews the hint.
-    m_session.settings().onChange(SettingKey::Rand, m_blindBoxButton, [this] { showBlindBoxGenre(); });
+    m_session.settings().onChange(SettingKey::BlindBoxGenre, m_blindBoxButton, [this] { showBlindBoxGenre(); });
     row->addWidget(m_blindBoxButton);
     row->addStretch(1);
     return m_toolbar;
@@ -406,7 +406,7 @@ void MainWindow::bindSuggestions()
     connect(&playback, &PlaybackController::stationStarted, this, [this, &playback] {
         const Selection &selection = playback.selection();
         m_session.rememberStation(selection.category, selection.country);
-        if (m_session.settings().boolValue(SettingKey::Guess) && !selection.isTvVideo())
+        if (m_session.settings().boolValue(SettingKey::GuessYouLike) && !selection.isTvVideo())
             m_top->suggestionsButton->show();
     });
 }
@@ -506,7 +506,7 @@ void MainWindow::bindGrid()
     connect(m_grid, &StationGrid::playRequested, &m_session.commands(), &PlaybackCommands::playSelected);
     // Any key with Shift held ticks the TV-mode setting (not saved).
     connect(m_grid, &StationGrid::shiftKeyPressed, this,
-            [this] { m_session.settings().setValue(SettingKey::TvSee, true); });
+            [this] { m_session.settings().setValue(SettingKey::TvModeEnabled, true); });
     // A right press always lets the grid menu open.
     connect(m_grid, &StationGrid::rightButtonPressed, this, [this] { m_gridMenuAutoOpen = true; });
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -35,7 +35,7 @@ PlanEditorDialog::PlanEditorDialog(AppSession &session, bool modifying, QWidget 
     auto *layout = new QVBoxLayout(this);
     // The plan-runner switch writes `cpu` at once; the runner follows at the next start.
     m_runnerSwitch = new QCheckBox;
-    m_runnerSwitch->setChecked(settings.boolValue(SettingKey::Cpu));
+    m_runnerSwitch->setChecked(settings.boolValue(SettingKey::PlanRunnerEnabled));
     m_runnerSwitch->setText(PlanEditorForm::runnerSwitchCaption(m_runnerSwitch->isChecked()));
     layout->addWidget(m_runnerSwitch);
 
@@ -47,7 +47,7 @@ PlanEditorDialog::PlanEditorDialog(AppSession &session, bool modifying, QWidget 
     layout->addWidget(m_pages);
     m_pages->setVisible(m_runnerSwitch->isChecked());
     connect(m_runnerSwitch, &QCheckBox::toggled, this, [this, &settings](bool on) {
-        settings.setValue(SettingKey::Cpu, on);
+        settings.setValue(SettingKey::PlanRunnerEnabled, on);
         m_runnerSwitch->setText(PlanEditorForm::runnerSwitchCaption(on));
         m_pages->setVisible(on);
     });
@@ -128,7 +128,7 @@ QWidget *PlanEditorDialog::buildNormalPage()
     form->addRow(completion);
 
     // Only shows the setting; the settings window changes it.
-    const bool background = m_session.settings().boolValue(SettingKey::Back);
+    const bool background = m_session.settings().boolValue(SettingKey::BackgroundRecording);
     m_background = new QCheckBox(PlanEditorForm::backgroundCaption(background));
     m_background->setChecked(background);
     m_background->setToolTip(PlanEditorForm::backgroundHint(background));

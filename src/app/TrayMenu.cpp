@@ -47,8 +47,8 @@ void TrayMenu::prepare()
     m_nowPlaying->setText(name.isEmpty() ? QStringLiteral("暂无播放内容") : PlainText::menuText(name));
     m_play->setText(m_commands.isPlaying() ? QStringLiteral("停止") : QStringLiteral("播放"));
     m_record->setText(m_commands.recorder().indicators().itemText);
-    m_previous->setText(PresetSlots::previousItemText(HotkeyCode::text(m_settings.intValue(SettingKey::Hotkey5))));
-    m_next->setText(PresetSlots::nextItemText(HotkeyCode::text(m_settings.intValue(SettingKey::Hotkey6))));
+    m_previous->setText(PresetSlots::previousItemText(HotkeyCode::text(m_settings.intValue(SettingKey::PreviousHotkey))));
+    m_next->setText(PresetSlots::nextItemText(HotkeyCode::text(m_settings.intValue(SettingKey::NextHotkey))));
 }
 
 void TrayMenu::setPlaybackEntriesVisible(bool visible)

@@ -32,12 +32,12 @@ QString GreetingSound::defaultFile()
 int GreetingSound::deviceFor(const Settings &settings)
 {
     // The settings list holds the engine's devices from 1 on (0 is "no sound").
-    return settings.boolValue(SettingKey::Auto) ? DeviceDefault : settings.intValue(SettingKey::Dev) + 1;
+    return settings.boolValue(SettingKey::AutoOutputDevice) ? DeviceDefault : settings.intValue(SettingKey::OutputDevice) + 1;
 }
 
 bool GreetingSound::greet(const Settings &settings)
 {
-    if (!settings.boolValue(SettingKey::Cici))
+    if (!settings.boolValue(SettingKey::GreetingSound))
         return false;
     return play(defaultFile(), deviceFor(settings));
 }

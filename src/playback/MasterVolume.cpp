@@ -20,10 +20,10 @@ std::optional<double> MasterVolume::levelFor(int timedVolumeIndex)
     }
 }
 
-MasterVolume::Outcome MasterVolume::OpenVolumn()
+MasterVolume::Outcome MasterVolume::applyPlanLevel()
 {
     m_error.clear();
-    const auto level = levelFor(m_settings.intValue(SettingKey::TimeVolum));
+    const auto level = levelFor(m_settings.intValue(SettingKey::PlanVolumeLevel));
     if (!level)
         return Outcome::NotChosen;
     SystemVolume volume;

@@ -26,7 +26,7 @@ public:
 
     // Sets the system output to the chosen level and switches its mute off.
     // Safe on any thread; bounded in time when the sound server is missing.
-    Outcome OpenVolumn();
+    Outcome applyPlanLevel();
     QString errorString() const { return m_error; }
 
 private:

@@ -132,14 +132,14 @@ void PlaybackCommands::blindBox()
         return;
     m_settings.load();
     StationNavigator navigator(m_stations);
-    if (navigator.blindBox(m_settings.intValue(SettingKey::Rand)) == StationNavigator::Move::Moved)
+    if (navigator.blindBox(m_settings.intValue(SettingKey::BlindBoxGenre)) == StationNavigator::Move::Moved)
         startSelected();
 }
 
 QString PlaybackCommands::blindBoxHint() const
 {
     const std::optional<TransportRules::BlindBoxGenre> genre =
-        TransportRules::blindBoxGenre(m_settings.intValue(SettingKey::Rand));
+        TransportRules::blindBoxGenre(m_settings.intValue(SettingKey::BlindBoxGenre));
     return genre ? genre->itemText : QString();
 }
 

@@ -29,12 +29,12 @@ PlaybackController::PlaybackController(StationTable &stations, Settings &setting
 
 QString PlaybackController::muteHotkeyText() const
 {
-    return HotkeyCode::text(m_settings.intValue(SettingKey::Hotkey7));
+    return HotkeyCode::text(m_settings.intValue(SettingKey::MuteHotkey));
 }
 
 QString PlaybackController::recordHotkeyText() const
 {
-    return HotkeyCode::text(m_settings.intValue(SettingKey::Hotkey8));
+    return HotkeyCode::text(m_settings.intValue(SettingKey::RecordHotkey));
 }
 
 QString PlaybackController::lastStationName() const
@@ -56,7 +56,7 @@ void PlaybackController::setPlayButton(bool playing)
 
 bool PlaybackController::checkOnline()
 {
-    if (TransportRules::CheckOffline())
+    if (TransportRules::isOnline())
         return true;
     Prompter &prompter = Prompter::current();
     prompter.beep(Prompter::Icon::Error);
@@ -67,8 +67,8 @@ bool PlaybackController::checkOnline()
 
 void PlaybackController::playSelected(PlaySource source)
 {
-    if (m_settings.boolValue(SettingKey::Close))
-        TransportRules::Killthunder();
+    if (m_settings.boolValue(SettingKey::KillDownloadManagers))
+        TransportRules::killDownloadManagers();
     Q_EMIT planTimersStopped();
     m_statusTimer.start();
     selectionChanged();
@@ -88,9 +88,9 @@ void PlaybackController::playSelected(PlaySource source)
         request.stationName = m_selection.name;
         request.address = m_selection.playAddress;
         request.bufferMs = m_settings.buffer();
-        request.autoDevice = m_settings.boolValue(SettingKey::Auto);
-        request.deviceIndex = m_settings.intValue(SettingKey::Dev);
-        request.loopFiles = m_settings.boolValue(SettingKey::Route);
+        request.autoDevice = m_settings.boolValue(SettingKey::AutoOutputDevice);
+        request.deviceIndex = m_settings.intValue(SettingKey::OutputDevice);
+        request.loopFiles = m_settings.boolValue(SettingKey::LoopLocalFiles);
         m_player.setVolume(m_sound.startVolume(true));
         m_player.play(request);
         Q_EMIT stationStarted(m_selection.name);
@@ -123,8 +123,8 @@ void PlaybackController::taskbarToggle()
 
 void PlaybackController::toggle(PlaySource source, StopOrder order)
 {
-    if (m_settings.boolValue(SettingKey::Close))
-        TransportRules::Killthunder();
+    if (m_settings.boolValue(SettingKey::KillDownloadManagers))
+        TransportRules::killDownloadManagers();
     m_statusTimer.start();
     Q_EMIT titleLineChanged(QString());
     if (!checkOnline()) {
@@ -173,8 +173,8 @@ void PlaybackController::playPlan(const QString &name, const QString &address)
     request.stationName = name;
     request.address = address;
     request.bufferMs = m_settings.buffer();
-    request.autoDevice = m_settings.boolValue(SettingKey::Auto);
-    request.deviceIndex = m_settings.intValue(SettingKey::Dev);
+    request.autoDevice = m_settings.boolValue(SettingKey::AutoOutputDevice);
+    request.deviceIndex = m_settings.intValue(SettingKey::OutputDevice);
     request.loopFiles = true; // a meditation track plays until the plan ends
     m_player.setVolume(1.0f);
     m_player.play(request);

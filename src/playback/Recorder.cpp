@@ -73,11 +73,11 @@ QString Recorder::defaultFolder()
 Recorder::Options Recorder::Options::fromSettings(const Settings &settings)
 {
     Options options;
-    options.folder = settings.stringValue(SettingKey::Record);
-    options.background = settings.boolValue(SettingKey::Back);
-    options.openFolder = settings.boolValue(SettingKey::Open);
-    options.openCloud = settings.boolValue(SettingKey::SelNetpan);
-    options.cloudAddress = settings.netpan();
+    options.folder = settings.stringValue(SettingKey::RecordingFolder);
+    options.background = settings.boolValue(SettingKey::BackgroundRecording);
+    options.openFolder = settings.boolValue(SettingKey::OpenFolderAfterRecording);
+    options.openCloud = settings.boolValue(SettingKey::OpenCloudDriveAfterRecording);
+    options.cloudAddress = settings.cloudDriveAddress();
     return options;
 }
 

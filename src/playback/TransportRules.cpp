@@ -105,12 +105,12 @@ const QStringList &TransportRules::downloadTools()
     return names;
 }
 
-int TransportRules::Killthunder()
+int TransportRules::killDownloadManagers()
 {
     return Processes::endByName(downloadTools());
 }
 
-bool TransportRules::CheckOffline()
+bool TransportRules::isOnline()
 {
     return NetworkState::isOnline();
 }

@@ -68,8 +68,8 @@ public:
     // --- the checks every play runs -------------------------------------------------
     static const QStringList &downloadTools();
     // Ends the download managers' processes of this user; returns how many.
-    static int Killthunder();
-    static bool CheckOffline();
+    static int killDownloadManagers();
+    static bool isOnline();
 
     // --- diagnose ------------------------------------------------------------------
     struct Diagnosis {

@@ -99,8 +99,8 @@ void PlanRunner::tick()
     m_plan.kind = station.text(Field::PlanKind);
     m_plan.interval = station.interval().value_or(0);
     m_plan.running = true;
-    if (m_settings.boolValue(SettingKey::Close))
-        TransportRules::Killthunder();
+    if (m_settings.boolValue(SettingKey::KillDownloadManagers))
+        TransportRules::killDownloadManagers();
     startPlan(start);
 }
 
@@ -120,7 +120,7 @@ void PlanRunner::balloon(const QString &text)
 
 void PlanRunner::startTimedPlay(const QDateTime &start)
 {
-    if (!TransportRules::CheckOffline()) {
+    if (!TransportRules::isOnline()) {
         balloon(PlanRules::timedPlayOfflineBalloon());
         m_commands.togglePlay(); // finds no connection and says so
         return;
@@ -138,7 +138,7 @@ void PlanRunner::startTimedPlay(const QDateTime &start)
 
 void PlanRunner::startPlayAndRecord(const QDateTime &start)
 {
-    if (!TransportRules::CheckOffline()) {
+    if (!TransportRules::isOnline()) {
         balloon(PlanRules::recordOfflineBalloon());
         return;
     }
@@ -165,10 +165,10 @@ void PlanRunner::recordWhenPlaying()
 
 void PlanRunner::openVolume()
 {
-    if (!m_settings.boolValue(SettingKey::NoMute))
+    if (!m_settings.boolValue(SettingKey::PlanSetsSystemVolume))
         return;
     MasterVolume volume(m_settings);
-    if (volume.OpenVolumn() == MasterVolume::Outcome::Failed) {
+    if (volume.applyPlanLevel() == MasterVolume::Outcome::Failed) {
         Notifier::current().balloon(QStringLiteral("Kestrune"),
                                     QStringLiteral("定时播放音量设置失败：") + volume.errorString(),
                                     Notifier::Icon::Warning, 5000);

@@ -20,7 +20,7 @@ void Scheduler::startRunner()
     if (m_runnerDecided)
         return;
     m_runnerDecided = true;
-    if (m_settings.boolValue(SettingKey::Cpu))
+    if (m_settings.boolValue(SettingKey::PlanRunnerEnabled))
         m_runner.start();
 }
 

@@ -164,16 +164,16 @@ QStringList SettingLists::kindleDrives()
 
 QList<SettingLists::Hotkey> SettingLists::hotkeys()
 {
-    return {{SettingKey::Hotkey, QStringLiteral("音量减小")},
-            {SettingKey::Hotkey1, QStringLiteral("音量增大")},
-            {SettingKey::Hotkey2, QStringLiteral("播放/停止")},
-            {SettingKey::Hotkey5, QStringLiteral("前一个电台")},
-            {SettingKey::Hotkey6, QStringLiteral("后一个电台")},
-            {SettingKey::Hotkey7, QStringLiteral("静音设置")},
-            {SettingKey::Hotkey8, QStringLiteral("录音设置")},
-            {SettingKey::Hotkey12, QStringLiteral("放慢")},
-            {SettingKey::Hotkey13, QStringLiteral("正常语速")},
-            {SettingKey::Hotkey14, QStringLiteral("加快")}};
+    return {{SettingKey::VolumeDownHotkey, QStringLiteral("音量减小")},
+            {SettingKey::VolumeUpHotkey, QStringLiteral("音量增大")},
+            {SettingKey::PlayStopHotkey, QStringLiteral("播放/停止")},
+            {SettingKey::PreviousHotkey, QStringLiteral("前一个电台")},
+            {SettingKey::NextHotkey, QStringLiteral("后一个电台")},
+            {SettingKey::MuteHotkey, QStringLiteral("静音设置")},
+            {SettingKey::RecordHotkey, QStringLiteral("录音设置")},
+            {SettingKey::SlowerHotkey, QStringLiteral("放慢")},
+            {SettingKey::NormalSpeedHotkey, QStringLiteral("正常语速")},
+            {SettingKey::FasterHotkey, QStringLiteral("加快")}};
 }
 
 } // namespace kes

@@ -19,10 +19,10 @@ Settings::Settings(QObject *parent)
 {
     for (int i = 0; i < SettingsSchema::keyCount; ++i)
         m_values[i] = SettingsSchema::designDefault(SettingKey(i));
-    m_buffer = SettingLists::bufferMilliseconds(intValue(SettingKey::Buffer));
-    m_textc = intValue(SettingKey::Color);
-    m_textd = intValue(SettingKey::FftColor);
-    m_v = stringValue(SettingKey::Record);
+    m_buffer = SettingLists::bufferMilliseconds(intValue(SettingKey::BufferChoice));
+    m_tvFontColour = intValue(SettingKey::TvFontColour);
+    m_spectrumColour = intValue(SettingKey::SpectrumColour);
+    m_recordingFolderAtStart = stringValue(SettingKey::RecordingFolder);
     setCloudDriveAddresses(cloudDriveAddressesFrom(Services::load()));
 }
 
@@ -100,14 +100,14 @@ int Settings::normalisedInt(const SettingEntry &entry, int value) const
 void Settings::updateDerived(SettingKey key)
 {
     switch (key) {
-    case SettingKey::ShowText:
+    case SettingKey::StartHidden:
         updateShowMarker();
         break;
-    case SettingKey::Buffer:
+    case SettingKey::BufferChoice:
         if (const int ms = SettingLists::bufferMilliseconds(intValue(key)); ms > 0)
             m_buffer = ms;
         break;
-    case SettingKey::Netpan:
+    case SettingKey::CloudDrive:
         updateNetpan();
         break;
     default:
@@ -119,9 +119,9 @@ void Settings::updateDerived(SettingKey key)
 void Settings::followUp(SettingKey key)
 {
     switch (key) {
-    case SettingKey::SelNetpan:
+    case SettingKey::OpenCloudDriveAfterRecording:
         // Turning the cloud drive on or off does the same to opening the folder.
-        setValue(SettingKey::Open, boolValue(key));
+        setValue(SettingKey::OpenFolderAfterRecording, boolValue(key));
         break;
     case SettingKey::KindleSys:
         if (const int system = intValue(key); system >= 0)
@@ -136,7 +136,7 @@ void Settings::updateShowMarker()
 {
     // Failures here are silent by design: the marker is only read at the next start.
     const QString marker = Paths::userFile(QStringLiteral("show.txt"));
-    switch (intValue(SettingKey::ShowText)) {
+    switch (intValue(SettingKey::StartHidden)) {
     case 0: {
         QFile file(marker);
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -153,9 +153,9 @@ void Settings::updateShowMarker()
 
 void Settings::updateNetpan()
 {
-    const int index = intValue(SettingKey::Netpan);
+    const int index = intValue(SettingKey::CloudDrive);
     if (index >= 0 && index < m_cloudDrives.size() && !SettingLists::cloudDrives().value(index).isEmpty())
-        m_netpan = m_cloudDrives.at(index);
+        m_cloudDriveAddress = m_cloudDrives.at(index);
 }
 
 void Settings::setCloudDriveAddresses(const QStringList &addresses)
@@ -230,16 +230,16 @@ QVariant Settings::readEntry(const IniFile &ini, const SettingEntry &entry) cons
 void Settings::afterLoading(SettingKey key)
 {
     switch (key) {
-    case SettingKey::Color:
-        m_textc = intValue(key);
+    case SettingKey::TvFontColour:
+        m_tvFontColour = intValue(key);
         break;
-    case SettingKey::FftColor:
-        m_textd = intValue(key);
+    case SettingKey::SpectrumColour:
+        m_spectrumColour = intValue(key);
         break;
     case SettingKey::KindleSys:
         // The main window's e-book label shows the reader system's name.
         if (const int system = intValue(key); system >= 0)
-            setValue(SettingKey::Dr, SettingLists::kindleSystems().value(system));
+            setValue(SettingKey::EbookFolderLabel, SettingLists::kindleSystems().value(system));
         break;
     default:
         break;
@@ -277,14 +277,14 @@ void Settings::setOutputDevices(const QStringList &devices)
 {
     m_devices = devices;
     m_devicesKnown = true;
-    setValue(SettingKey::Dev, intValue(SettingKey::Dev));
+    setValue(SettingKey::OutputDevice, intValue(SettingKey::OutputDevice));
 }
 
 void Settings::rescanOutputDevices(const QStringList &devices)
 {
     m_devices = devices;
     m_devicesKnown = true;
-    setValue(SettingKey::Dev, -1);
+    setValue(SettingKey::OutputDevice, -1);
 }
 
 // ---- Settings window rules ----------------------------------------------------
@@ -306,41 +306,41 @@ bool Settings::writeDeviceListOnce(const QStringList &devices)
 void Settings::settingsWindowClosed()
 {
     writeDeviceListOnce(m_devices); // nothing in the program reads it: a failure changes nothing
-    if (stringValue(SettingKey::Scjd).trimmed().isEmpty())
-        setValue(SettingKey::Scjd, QStringLiteral("5"));
+    if (stringValue(SettingKey::CollapseThreshold).trimmed().isEmpty())
+        setValue(SettingKey::CollapseThreshold, QStringLiteral("5"));
 }
 
 bool Settings::restoreRecordFolderIfMissing()
 {
-    const QString folder = stringValue(SettingKey::Record);
+    const QString folder = stringValue(SettingKey::RecordingFolder);
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         return false;
-    setValue(SettingKey::Record, m_v);
+    setValue(SettingKey::RecordingFolder, m_recordingFolderAtStart);
     return true;
 }
 
 bool Settings::anyTargetFolderExists() const
 {
-    return QFileInfo(stringValue(SettingKey::Record)).isDir() || QFileInfo(stringValue(SettingKey::Qrt)).isDir();
+    return QFileInfo(stringValue(SettingKey::RecordingFolder)).isDir() || QFileInfo(stringValue(SettingKey::QrFolder)).isDir();
 }
 
 // ---- Values read through their lists -------------------------------------------
 
 QString Settings::startNodeText() const
 {
-    return SettingLists::startNodes().value(intValue(SettingKey::Select));
+    return SettingLists::startNodes().value(intValue(SettingKey::StartupCategory));
 }
 
 QString Settings::genreText() const
 {
-    return SettingLists::genreTexts().value(intValue(SettingKey::Rand));
+    return SettingLists::genreTexts().value(intValue(SettingKey::BlindBoxGenre));
 }
 
 std::optional<QSize> Settings::customTvWindowSize() const
 {
     int width = 0;
     int height = 0;
-    if (!IniFile::parseInt(stringValue(SettingKey::X), &width) || !IniFile::parseInt(stringValue(SettingKey::Y), &height)
+    if (!IniFile::parseInt(stringValue(SettingKey::TvWindowWidth), &width) || !IniFile::parseInt(stringValue(SettingKey::TvWindowHeight), &height)
         || width <= 0 || height <= 0)
         return std::nullopt;
     return QSize(width, height);

@@ -25,7 +25,7 @@ class Services;
 // Change handling: setValue() is the one setter, used by the settings dialog for
 // user changes and by load() for every value read. It normalises the value as
 // the control holding it would (a list index out of range becomes -1, a choice
-// group index is clamped, ...), updates the derived values (buffer(), netpan(),
+// group index is clamped, ...), updates the derived values (buffer(), cloudDriveAddress(),
 // the show.txt marker), emits changed(key), then makes the store's follow-up
 // changes (selnetpan sets open, kindlesys sets the Kindle folder) — all of it
 // only when the value differs.
@@ -40,7 +40,7 @@ class Services;
 // Typical use:
 //   Settings settings;                       // at start, before anything reads it
 //   settings.setOutputDevices(engineDevices);
-//   settings.onChange(SettingKey::TvSee, window, [&] { showTvModeButton(settings.boolValue(SettingKey::TvSee)); });
+//   settings.onChange(SettingKey::TvModeEnabled, window, [&] { showTvModeButton(settings.boolValue(SettingKey::TvModeEnabled)); });
 //   settings.load();                         // each time the main window is shown
 //   engine.setBufferLength(settings.buffer());
 //   if (!settings.save()) { /* stop: OK does not close */ }
@@ -93,16 +93,16 @@ public:
     int buffer() const { return m_buffer; }
     // `netpan`: the web address of the chosen cloud drive; unchanged by the
     // empty last item or no choice.
-    QString netpan() const { return m_netpan; }
-    // `textc` / `textd`: TV-station font colour and spectrum colour as the
+    QString cloudDriveAddress() const { return m_cloudDriveAddress; }
+    // The TV stations' font colour and the spectrum colour as the
     // Windows colour value (0x00BBGGRR; negative values are system colours).
     // They take `color` / `fftcolor` at load only: a colour picked in the
     // dialog reaches the grid and the spectrum with the next load.
-    int textc() const { return m_textc; }
-    int textd() const { return m_textd; }
-    // `v`: the recording folder as it was when the settings were created; Cancel
+    int tvFontColour() const { return m_tvFontColour; }
+    int spectrumColour() const { return m_spectrumColour; }
+    // The recording folder as it was when the settings were created; Cancel
     // in the dialog puts it back when the folder typed is empty or missing.
-    QString v() const { return m_v; }
+    QString recordingFolderAtStart() const { return m_recordingFolderAtStart; }
 
     void setCloudDriveAddresses(const QStringList &addresses);
     static QStringList cloudDriveAddressesFrom(const Services &services);
@@ -163,10 +163,10 @@ private:
     QStringList m_devices;
     bool m_devicesKnown = false;
     int m_buffer = 500;
-    QString m_netpan;
-    int m_textc = 0;
-    int m_textd = 0;
-    QString m_v;
+    QString m_cloudDriveAddress;
+    int m_tvFontColour = 0;
+    int m_spectrumColour = 0;
+    QString m_recordingFolderAtStart;
     int m_loading = 0;
     QString m_error;
 };

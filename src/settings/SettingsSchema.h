@@ -11,15 +11,17 @@ namespace kes {
 // QR code options) is a live value that no file keeps. The playback speed, the
 // other unsaved value of the settings window, lives with the sound controls.
 enum class SettingKey {
-    ShowText, Select, OpenPlay, Start, TvMode, X, Y, Update, Db, Cici, EmptyDj, Cpu, Guess, Sh, Scjd,
-    Close, NoMute, Rand, TimeVolum, Buffer, Dev, Auto,
-    Record, Open, SelNetpan, Netpan, Back, Favourite, FavouriteTime, Ufav, UfavTime,
-    Fft, Lyric, Time, TvSee, Route, Color, FftColor, DefColor, Ipc, Qrt, Ewm, Save, Baidu, Dr,
-    OpenProxy, ProxyAdd, Outwall, OpenTvShow, TvShow, Tv,
-    Hotkey, Hotkey1, Hotkey2, Hotkey5, Hotkey6, Hotkey7, Hotkey8, Hotkey12, Hotkey13, Hotkey14,
-    Tvjh,
-    KindleDrive, KindleSys, KindleDirect, KindleLocal, KindleOpen,
-    QrOpenFolder,
+    StartHidden, StartupCategory, RunStartAction, StartAction, TvWindowSize, TvWindowWidth, TvWindowHeight,
+    CheckForUpdates, CatalogueVersion, GreetingSound, ClearPresetsOnExit, PlanRunnerEnabled, GuessYouLike,
+    CollapseFavourites, CollapseThreshold, KillDownloadManagers, PlanSetsSystemVolume, BlindBoxGenre,
+    PlanVolumeLevel, BufferChoice, OutputDevice, AutoOutputDevice, RecordingFolder, OpenFolderAfterRecording,
+    OpenCloudDriveAfterRecording, CloudDrive, BackgroundRecording, FavouritesBackupFile, FavouritesBackupTime,
+    CustomStationsBackupFile, CustomStationsBackupTime, SpectrumOff, HideSongTitle, HideWorldClock,
+    TvModeEnabled, LoopLocalFiles, TvFontColour, SpectrumColour, DefaultSpectrumColour, Province, QrFolder,
+    QrAutoClose, QrAutoSave, QrOpenCloudDrive, EbookFolderLabel, ProxyEnabled, ProxyAddress, ProxyProgram,
+    ProgrammePreview, ProgrammePreviewTiming, ProgrammePreviewInterval, VolumeDownHotkey, VolumeUpHotkey,
+    PlayStopHotkey, PreviousHotkey, NextHotkey, MuteHotkey, RecordHotkey, SlowerHotkey, NormalSpeedHotkey,
+    FasterHotkey, KeptTvjh, KindleDrive, KindleSys, KindleDirect, KindleLocal, KindleOpen, QrOpenFolder,
     Count
 };
 

@@ -305,7 +305,7 @@ private Q_SLOTS:
         m_app.clickNode(m_app.node("流派", "新闻"));
         const int before = stations().count();
         NetworkState::force(online ? NetworkState::Forced::Online : NetworkState::Forced::Offline);
-        m_app.session->settings().setValue(SettingKey::Ipc, province);
+        m_app.session->settings().setValue(SettingKey::Province, province);
         m_app.prompter->answers.enqueue(Prompter::Answer(answer));
         m_app.clickNode(m_app.session->tree().findFirst("本地媒体"));
         QCOMPARE(stations().filter(), filter);
@@ -496,17 +496,17 @@ private Q_SLOTS:
         QCOMPARE(m_app.prompter->texts().mid(before), QStringList{"播放错误，请检查系统是否已联网！"});
         QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(stations().rowCount(), rows);
-        QVERIFY(!m_app.session->settings().boolValue(SettingKey::TvSee));
+        QVERIFY(!m_app.session->settings().boolValue(SettingKey::TvModeEnabled));
         QTest::keyClick(grid, Qt::Key_Down, Qt::ShiftModifier);
-        QVERIFY(m_app.session->settings().boolValue(SettingKey::TvSee));
+        QVERIFY(m_app.session->settings().boolValue(SettingKey::TvModeEnabled));
     }
 
     // ---- menus ----------------------------------------------------------------
 
     void trayMenuCopiesPresetsAndHotkeyTexts()
     {
-        m_app.session->settings().setValue(SettingKey::Hotkey5, 0x4000 + 'P');
-        m_app.session->settings().setValue(SettingKey::Hotkey6, 0);
+        m_app.session->settings().setValue(SettingKey::PreviousHotkey, 0x4000 + 'P');
+        m_app.session->settings().setValue(SettingKey::NextHotkey, 0);
 
         stations().setRecNo(3);
         const QString third = stations().text(Field::Name);
@@ -598,10 +598,10 @@ private Q_SLOTS:
         menu->prepare();
         QCOMPARE(menu->startupCategoryItem()->text(), QString("下次启动后自动定位到 [] 类电台"));
         QVERIFY(!menu->startupCategoryItem()->isEnabled());
-        const int before = m_app.session->settings().intValue(SettingKey::Select);
+        const int before = m_app.session->settings().intValue(SettingKey::StartupCategory);
         menu->startupCategoryItem()->trigger();
         m_app.session->chooseStartupCategory(QString());
-        QCOMPARE(m_app.session->settings().intValue(SettingKey::Select), before);
+        QCOMPARE(m_app.session->settings().intValue(SettingKey::StartupCategory), before);
         QVERIFY(before >= 0);
     }
 
@@ -623,10 +623,10 @@ private Q_SLOTS:
         m_app.session->playback().selectionChanged();
         m_app.window->gridMenu()->prepare(); // as the menu opens
         m_app.window->gridMenu()->startupCategoryItem()->trigger();
-        QCOMPARE(m_app.session->settings().intValue(SettingKey::Select), choice);
+        QCOMPARE(m_app.session->settings().intValue(SettingKey::StartupCategory), choice);
         Settings reread;
         reread.load();
-        QCOMPARE(reread.intValue(SettingKey::Select), choice);
+        QCOMPARE(reread.intValue(SettingKey::StartupCategory), choice);
     }
 
     // ---- layouts --------------------------------------------------------------

@@ -53,8 +53,8 @@ private Q_SLOTS:
         m_records = m_app.dataPath("records");
         QVERIFY(QDir().mkpath(m_records));
         Settings settings;
-        settings.setValue(SettingKey::Cici, false);
-        settings.setValue(SettingKey::Record, m_records);
+        settings.setValue(SettingKey::GreetingSound, false);
+        settings.setValue(SettingKey::RecordingFolder, m_records);
         QVERIFY(settings.save());
         NetworkState::force(NetworkState::Forced::Online);
         m_app.session = std::make_unique<AppSession>();

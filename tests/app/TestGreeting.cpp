@@ -43,7 +43,7 @@ private Q_SLOTS:
         QFETCH(bool, cici);
         {
             Settings settings;
-            settings.setValue(SettingKey::Cici, cici);
+            settings.setValue(SettingKey::GreetingSound, cici);
             QVERIFY2(settings.save(), qPrintable(settings.errorString()));
         }
         SinkMonitor monitor(m_app.dir.filePath(QStringLiteral("monitor.raw")));

@@ -116,7 +116,7 @@ private Q_SLOTS:
         QEvent enter(QEvent::Enter);
         QApplication::sendEvent(window.blindBoxButton(), &enter);
         QCOMPARE(window.blindBoxButton()->toolTip(), QString("新闻 (国内)"));
-        settings.setValue(SettingKey::Rand, 0);
+        settings.setValue(SettingKey::BlindBoxGenre, 0);
         QCOMPARE(window.blindBoxButton()->toolTip(), QString("交通台"));
 
         // Offline, the toggle answers with its message instead of playing.
@@ -124,7 +124,7 @@ private Q_SLOTS:
         const auto said = [this](const QString &text) { return m_app.prompter->texts().count(text); };
         const QString toggled = QStringLiteral("播放错误，请检查系统是否已联网！");
         QVERIFY(settings.save());
-        settings.setValue(SettingKey::Lyric, true); // not saved
+        settings.setValue(SettingKey::HideSongTitle, true); // not saved
         window.compactButton()->click();
         QCOMPARE(window.focusWidget(), window.stationGrid());
         QTest::keyClick(window.focusWidget(), Qt::Key_Space);
@@ -137,13 +137,13 @@ private Q_SLOTS:
         QCOMPARE(said(toggled), 2);
         QCOMPARE(said(QStringLiteral("请先设置预置电台！")), 1);
         QCOMPARE(window.focusWidget(), window.stationGrid());
-        QVERIFY(settings.boolValue(SettingKey::Lyric));
+        QVERIFY(settings.boolValue(SettingKey::HideSongTitle));
 
         window.close();
         QVERIFY(!window.isVisible());
         window.trayPressed(Qt::LeftButton);
         QVERIFY(window.isVisible());
-        QVERIFY(!settings.boolValue(SettingKey::Lyric));
+        QVERIFY(!settings.boolValue(SettingKey::HideSongTitle));
         QCOMPARE(window.blindBoxButton()->toolTip(), QString("交通台"));
         QCOMPARE(window.focusWidget(), window.categoryTree());
         // Back from the tray in the compact layout: the tree is out of sight.

@@ -77,9 +77,9 @@ private Q_SLOTS:
             // No greeting sound (it would mix into what the sink hears); the
             // mute and record hotkeys Ctrl+M and F7.
             Settings settings;
-            settings.setValue(SettingKey::Cici, false);
-            settings.setValue(SettingKey::Hotkey7, 0x4000 | 'M');
-            settings.setValue(SettingKey::Hotkey8, 0x76);
+            settings.setValue(SettingKey::GreetingSound, false);
+            settings.setValue(SettingKey::MuteHotkey, 0x4000 | 'M');
+            settings.setValue(SettingKey::RecordHotkey, 0x76);
             QVERIFY(settings.save());
         }
         QVERIFY(m_app.open());
@@ -292,7 +292,7 @@ private Q_SLOTS:
     // In background mode the station is silent while it records.
     void backgroundRecordingMutesThenUnmutes()
     {
-        m_app.session->settings().setValue(SettingKey::Back, true);
+        m_app.session->settings().setValue(SettingKey::BackgroundRecording, true);
         playRow(0);
         TopStrip *top = m_app.window->topStrip();
         QTest::mouseClick(top->recordButton, Qt::LeftButton, {}, QPoint(10, 10));
@@ -314,8 +314,8 @@ private Q_SLOTS:
         {
             Settings settings;
             settings.load();
-            settings.setValue(SettingKey::OpenPlay, true);
-            settings.setValue(SettingKey::Start, 0);
+            settings.setValue(SettingKey::RunStartAction, true);
+            settings.setValue(SettingKey::StartAction, 0);
             QVERIFY(settings.save());
         }
         QFile state(Paths::kesFile("ll.dat"));

@@ -182,10 +182,10 @@ private Q_SLOTS:
         {
             // Resume the last station at start, no greeting, window shown.
             Settings settings;
-            settings.setValue(SettingKey::OpenPlay, true);
-            settings.setValue(SettingKey::Start, 0);
-            settings.setValue(SettingKey::Cici, false);
-            settings.setValue(SettingKey::ShowText, 0);
+            settings.setValue(SettingKey::RunStartAction, true);
+            settings.setValue(SettingKey::StartAction, 0);
+            settings.setValue(SettingKey::GreetingSound, false);
+            settings.setValue(SettingKey::StartHidden, 0);
             QVERIFY(settings.save());
         }
         writeFile(dataPath(QStringLiteral("Kes/ll.dat")), QStringLiteral("[ll]\nlastnumber=本地测试台\n").toUtf8());
@@ -247,8 +247,8 @@ private Q_SLOTS:
         QVERIFY(!toneFile(QStringLiteral("tone.mp3")).isEmpty());
         {
             Settings settings; // start in the tray, no greeting
-            settings.setValue(SettingKey::ShowText, 1);
-            settings.setValue(SettingKey::Cici, false);
+            settings.setValue(SettingKey::StartHidden, 1);
+            settings.setValue(SettingKey::GreetingSound, false);
             QVERIFY(settings.save());
         }
 

@@ -74,15 +74,15 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(m_data + "/show.txt"));
         Settings settings;
         settings.load();
-        QCOMPARE(settings.intValue(SettingKey::ShowText), 0);
+        QCOMPARE(settings.intValue(SettingKey::StartHidden), 0);
         QVERIFY(QFileInfo::exists(m_data + "/show.txt"));
 
-        settings.setValue(SettingKey::ShowText, 1);
+        settings.setValue(SettingKey::StartHidden, 1);
         QVERIFY(settings.save());
         UserDataSeeder::seedMissing();
         QVERIFY(!QFileInfo::exists(m_data + "/show.txt"));
         settings.load();
-        QCOMPARE(settings.intValue(SettingKey::ShowText), 1);
+        QCOMPARE(settings.intValue(SettingKey::StartHidden), 1);
     }
 
     // The message says in Chinese what is wrong with which file; the English
@@ -201,7 +201,7 @@ private Q_SLOTS:
         QCOMPARE(goTo.first().first().toString(), QString("所有电台"));
         QVERIFY(prompter.messages.isEmpty());
 
-        session.settings().setValue(SettingKey::Select, -1);
+        session.settings().setValue(SettingKey::StartupCategory, -1);
         session.startUpBlock();
         QCOMPARE(prompter.texts(), QStringList{"加载错误,请至软件设置--启动标签--设置<启动后自动定位到...>的相关设置！"});
         QCOMPARE(prompter.messages.first().icon, Prompter::Icon::Error);
@@ -246,7 +246,7 @@ private Q_SLOTS:
         writeAll(m_data + "/Kes/channel.dat", "[channel]\n");
         AppSession session;
         session.create();
-        session.settings().setValue(SettingKey::EmptyDj, true);
+        session.settings().setValue(SettingKey::ClearPresetsOnExit, true);
         QVERIFY(session.exitCommand());
         QVERIFY(!QFileInfo::exists(m_data + "/Kes/channel.dat"));
         QVERIFY(QFileInfo::exists(m_data + "/rd.dat"));

@@ -57,7 +57,7 @@ private Q_SLOTS:
         QVERIFY(m_app.writeStations({WindowFixture::audioStation("甲台", "http://127.0.0.1:9/a.mp3"),
                                      WindowFixture::audioStation("乙台", "http://127.0.0.1:9/b.mp3"), tv}));
         Settings settings;
-        settings.setValue(SettingKey::Cici, false);
+        settings.setValue(SettingKey::GreetingSound, false);
         QVERIFY(settings.save());
         QVERIFY(m_app.open());
     }
@@ -168,7 +168,7 @@ private Q_SLOTS:
         auto dialog = editor();
         QCOMPARE(dialog->runnerSwitch()->text(), QString("开启定时功能"));
         dialog->runnerSwitch()->click();
-        QVERIFY(!m_app.session->settings().boolValue(SettingKey::Cpu));
+        QVERIFY(!m_app.session->settings().boolValue(SettingKey::PlanRunnerEnabled));
         QCOMPARE(dialog->runnerSwitch()->text(), QString("关闭定时功能"));
         QVERIFY(!dialog->pageArea()->isVisibleTo(dialog.get()));
     }

@@ -206,9 +206,9 @@ private Q_SLOTS:
         m_records = m_app.dataPath("records");
         QVERIFY(QDir().mkpath(m_records));
         Settings settings;
-        settings.setValue(SettingKey::Cici, false);
-        settings.setValue(SettingKey::Record, m_records);
-        settings.setValue(SettingKey::NoMute, false);
+        settings.setValue(SettingKey::GreetingSound, false);
+        settings.setValue(SettingKey::RecordingFolder, m_records);
+        settings.setValue(SettingKey::PlanSetsSystemVolume, false);
         QVERIFY(settings.save());
         NetworkState::force(NetworkState::Forced::Online);
         QVERIFY(m_logind->mock("ClearCalls").type() == QDBusMessage::ReplyMessage);

@@ -38,21 +38,21 @@ void writeAll(const QString &path, const QByteArray &bytes)
 // for its list.
 Values optionValues()
 {
-    return {{K::ShowText, 0}, {K::Select, 20}, {K::OpenPlay, true}, {K::Start, 3}, {K::TvMode, 2},
-            {K::X, "800"}, {K::Y, "600"}, {K::Update, false}, {K::Db, "202501010"}, {K::Cici, false},
-            {K::EmptyDj, true}, {K::Cpu, false}, {K::Guess, false}, {K::Sh, true}, {K::Scjd, "7"},
-            {K::Close, true}, {K::NoMute, false}, {K::Rand, 13}, {K::TimeVolum, 2}, {K::Buffer, 6},
-            {K::Dev, 1}, {K::Auto, false}, {K::Record, "/home/听众/录音"}, {K::Open, false},
-            {K::SelNetpan, true}, {K::Netpan, 2}, {K::Back, true}, {K::Favourite, "/备份/fav.cds"},
-            {K::FavouriteTime, "最后备份于: 2024-05-01 08:00"}, {K::Ufav, "/备份/u.cds"},
-            {K::UfavTime, "最后备份于: 2024-05-02"}, {K::Fft, true}, {K::Lyric, true}, {K::Time, true},
-            {K::TvSee, true}, {K::Route, true}, {K::Color, 255}, {K::FftColor, -16777201},
-            {K::DefColor, true}, {K::Ipc, "广东"}, {K::Qrt, "/home/听众/二维码"}, {K::Ewm, true},
-            {K::Save, true}, {K::Baidu, true}, {K::Dr, "多看系统"}, {K::OpenProxy, true},
-            {K::ProxyAdd, "127.0.0.1:8080"}, {K::Outwall, "/opt/proxy tool/run"}, {K::OpenTvShow, true},
-            {K::TvShow, 1}, {K::Tv, 4}, {K::Hotkey, 16461}, {K::Hotkey1, 16450}, {K::Hotkey2, 16464},
-            {K::Hotkey5, 49217}, {K::Hotkey6, 49218}, {K::Hotkey7, 118}, {K::Hotkey8, 122},
-            {K::Hotkey12, 8257}, {K::Hotkey13, 8258}, {K::Hotkey14, 8259}, {K::Tvjh, "节目 单"}};
+    return {{K::StartHidden, 0}, {K::StartupCategory, 20}, {K::RunStartAction, true}, {K::StartAction, 3}, {K::TvWindowSize, 2},
+            {K::TvWindowWidth, "800"}, {K::TvWindowHeight, "600"}, {K::CheckForUpdates, false}, {K::CatalogueVersion, "202501010"}, {K::GreetingSound, false},
+            {K::ClearPresetsOnExit, true}, {K::PlanRunnerEnabled, false}, {K::GuessYouLike, false}, {K::CollapseFavourites, true}, {K::CollapseThreshold, "7"},
+            {K::KillDownloadManagers, true}, {K::PlanSetsSystemVolume, false}, {K::BlindBoxGenre, 13}, {K::PlanVolumeLevel, 2}, {K::BufferChoice, 6},
+            {K::OutputDevice, 1}, {K::AutoOutputDevice, false}, {K::RecordingFolder, "/home/听众/录音"}, {K::OpenFolderAfterRecording, false},
+            {K::OpenCloudDriveAfterRecording, true}, {K::CloudDrive, 2}, {K::BackgroundRecording, true}, {K::FavouritesBackupFile, "/备份/fav.cds"},
+            {K::FavouritesBackupTime, "最后备份于: 2024-05-01 08:00"}, {K::CustomStationsBackupFile, "/备份/u.cds"},
+            {K::CustomStationsBackupTime, "最后备份于: 2024-05-02"}, {K::SpectrumOff, true}, {K::HideSongTitle, true}, {K::HideWorldClock, true},
+            {K::TvModeEnabled, true}, {K::LoopLocalFiles, true}, {K::TvFontColour, 255}, {K::SpectrumColour, -16777201},
+            {K::DefaultSpectrumColour, true}, {K::Province, "广东"}, {K::QrFolder, "/home/听众/二维码"}, {K::QrAutoClose, true},
+            {K::QrAutoSave, true}, {K::QrOpenCloudDrive, true}, {K::EbookFolderLabel, "多看系统"}, {K::ProxyEnabled, true},
+            {K::ProxyAddress, "127.0.0.1:8080"}, {K::ProxyProgram, "/opt/proxy tool/run"}, {K::ProgrammePreview, true},
+            {K::ProgrammePreviewTiming, 1}, {K::ProgrammePreviewInterval, 4}, {K::VolumeDownHotkey, 16461}, {K::VolumeUpHotkey, 16450}, {K::PlayStopHotkey, 16464},
+            {K::PreviousHotkey, 49217}, {K::NextHotkey, 49218}, {K::MuteHotkey, 118}, {K::RecordHotkey, 122},
+            {K::SlowerHotkey, 8257}, {K::NormalSpeedHotkey, 8258}, {K::FasterHotkey, 8259}, {K::KeptTvjh, "节目 单"}};
 }
 
 QString fileKeyOf(SettingKey key)
@@ -109,11 +109,11 @@ private Q_SLOTS:
         QCOMPARE(SettingsSchema::loadOrder(SettingsFile::Option).size(), 62);
         QCOMPARE(SettingsSchema::saveOrder(SettingsFile::Option).size(), 64);
         const QList<QPair<SettingKey, QStringList>> lists = {
-            {K::ShowText, SettingLists::startWindowModes()}, {K::Select, SettingLists::startNodes()},
-            {K::Start, SettingLists::startActions()}, {K::TvMode, SettingLists::tvWindowModes()},
-            {K::Rand, SettingLists::genreTexts()}, {K::TimeVolum, SettingLists::timedVolumes()},
-            {K::Buffer, SettingLists::bufferChoices()}, {K::Netpan, SettingLists::cloudDrives()},
-            {K::TvShow, SettingLists::pushTimings()}, {K::Tv, SettingLists::pushIntervals()},
+            {K::StartHidden, SettingLists::startWindowModes()}, {K::StartupCategory, SettingLists::startNodes()},
+            {K::StartAction, SettingLists::startActions()}, {K::TvWindowSize, SettingLists::tvWindowModes()},
+            {K::BlindBoxGenre, SettingLists::genreTexts()}, {K::PlanVolumeLevel, SettingLists::timedVolumes()},
+            {K::BufferChoice, SettingLists::bufferChoices()}, {K::CloudDrive, SettingLists::cloudDrives()},
+            {K::ProgrammePreviewTiming, SettingLists::pushTimings()}, {K::ProgrammePreviewInterval, SettingLists::pushIntervals()},
             {K::KindleSys, SettingLists::kindleSystems()}};
         for (const auto &[key, items] : lists)
             QCOMPARE(SettingsSchema::entry(key).count, items.size());
@@ -128,20 +128,20 @@ private Q_SLOTS:
         QTest::addColumn<SettingKey>("key");
         QTest::addColumn<QVariant>("expected");
         const Values defaults = {
-            {K::ShowText, 1}, {K::Select, 1}, {K::OpenPlay, false}, {K::Start, 1}, {K::TvMode, 0},
-            {K::X, "650"}, {K::Y, "450"}, {K::Update, true}, {K::Db, "202400210"}, {K::Cici, true},
-            {K::EmptyDj, false}, {K::Cpu, true}, {K::Guess, true}, {K::Sh, false}, {K::Scjd, "4"},
-            {K::Close, false}, {K::NoMute, true}, {K::Rand, 3}, {K::TimeVolum, 0}, {K::Buffer, 0},
-            {K::Dev, -1}, {K::Auto, true}, {K::Record, "<Kes>/Records"}, {K::Open, false},
-            {K::SelNetpan, false}, {K::Netpan, 0}, {K::Back, false}, {K::Favourite, ""},
-            {K::FavouriteTime, "暂无备份信息"}, {K::Ufav, ""}, {K::UfavTime, "暂无备份信息"},
-            {K::Fft, false}, {K::Lyric, false}, {K::Time, false}, {K::TvSee, false}, {K::Route, false},
-            {K::Color, 0}, {K::FftColor, 0}, {K::DefColor, false}, {K::Ipc, ""}, {K::Qrt, "<Kes>/QRcode"},
-            {K::Ewm, false}, {K::Save, false}, {K::Baidu, false}, {K::Dr, "设置 Kindle 电子书保存路径"},
-            {K::OpenProxy, false}, {K::ProxyAdd, ""}, {K::Outwall, ""}, {K::OpenTvShow, false},
-            {K::TvShow, 0}, {K::Tv, -1}, {K::Hotkey, 0}, {K::Hotkey1, 0}, {K::Hotkey2, 0}, {K::Hotkey5, 0},
-            {K::Hotkey6, 0}, {K::Hotkey7, 0}, {K::Hotkey8, 0}, {K::Hotkey12, 0}, {K::Hotkey13, 0},
-            {K::Hotkey14, 0}, {K::Tvjh, ""}, {K::KindleDrive, "F:\\"}, {K::KindleSys, 2},
+            {K::StartHidden, 1}, {K::StartupCategory, 1}, {K::RunStartAction, false}, {K::StartAction, 1}, {K::TvWindowSize, 0},
+            {K::TvWindowWidth, "650"}, {K::TvWindowHeight, "450"}, {K::CheckForUpdates, true}, {K::CatalogueVersion, "202400210"}, {K::GreetingSound, true},
+            {K::ClearPresetsOnExit, false}, {K::PlanRunnerEnabled, true}, {K::GuessYouLike, true}, {K::CollapseFavourites, false}, {K::CollapseThreshold, "4"},
+            {K::KillDownloadManagers, false}, {K::PlanSetsSystemVolume, true}, {K::BlindBoxGenre, 3}, {K::PlanVolumeLevel, 0}, {K::BufferChoice, 0},
+            {K::OutputDevice, -1}, {K::AutoOutputDevice, true}, {K::RecordingFolder, "<Kes>/Records"}, {K::OpenFolderAfterRecording, false},
+            {K::OpenCloudDriveAfterRecording, false}, {K::CloudDrive, 0}, {K::BackgroundRecording, false}, {K::FavouritesBackupFile, ""},
+            {K::FavouritesBackupTime, "暂无备份信息"}, {K::CustomStationsBackupFile, ""}, {K::CustomStationsBackupTime, "暂无备份信息"},
+            {K::SpectrumOff, false}, {K::HideSongTitle, false}, {K::HideWorldClock, false}, {K::TvModeEnabled, false}, {K::LoopLocalFiles, false},
+            {K::TvFontColour, 0}, {K::SpectrumColour, 0}, {K::DefaultSpectrumColour, false}, {K::Province, ""}, {K::QrFolder, "<Kes>/QRcode"},
+            {K::QrAutoClose, false}, {K::QrAutoSave, false}, {K::QrOpenCloudDrive, false}, {K::EbookFolderLabel, "设置 Kindle 电子书保存路径"},
+            {K::ProxyEnabled, false}, {K::ProxyAddress, ""}, {K::ProxyProgram, ""}, {K::ProgrammePreview, false},
+            {K::ProgrammePreviewTiming, 0}, {K::ProgrammePreviewInterval, -1}, {K::VolumeDownHotkey, 0}, {K::VolumeUpHotkey, 0}, {K::PlayStopHotkey, 0}, {K::PreviousHotkey, 0},
+            {K::NextHotkey, 0}, {K::MuteHotkey, 0}, {K::RecordHotkey, 0}, {K::SlowerHotkey, 0}, {K::NormalSpeedHotkey, 0},
+            {K::FasterHotkey, 0}, {K::KeptTvjh, ""}, {K::KindleDrive, "F:\\"}, {K::KindleSys, 2},
             {K::KindleDirect, ""}, {K::KindleLocal, ""}, {K::KindleOpen, false},
             {K::QrOpenFolder, false}};
         QCOMPARE(defaults.size(), SettingsSchema::keyCount);
@@ -176,8 +176,8 @@ private Q_SLOTS:
         QCOMPARE(settings.buffer(), 500);
         QCOMPARE(settings.startNodeText(), QStringLiteral("所有电台"));
         QCOMPARE(settings.genreText(), QStringLiteral("新闻 (国内)"));
-        QCOMPARE(settings.netpan(), QStringLiteral("https://pan.example/"));
-        QCOMPARE(settings.v(), Paths::kesFile("Records"));
+        QCOMPARE(settings.cloudDriveAddress(), QStringLiteral("https://pan.example/"));
+        QCOMPARE(settings.recordingFolderAtStart(), Paths::kesFile("Records"));
         QVERIFY(!QFile::exists(Paths::userFile("option.dat"))); // loading never creates it
     }
 
@@ -208,7 +208,7 @@ private Q_SLOTS:
         QCOMPARE(names(fired), listed);
         const Values expected = optionValues();
         for (qsizetype i = 0; i < fired.size(); ++i) {
-            const bool openFromSelnetpan = fired.at(i) == K::Open && fired.value(i - 1) == K::SelNetpan;
+            const bool openFromSelnetpan = fired.at(i) == K::OpenFolderAfterRecording && fired.value(i - 1) == K::OpenCloudDriveAfterRecording;
             QVariant wanted = openFromSelnetpan ? QVariant(true) : QVariant();
             for (const auto &[key, value] : expected) {
                 if (key == fired.at(i) && !openFromSelnetpan)
@@ -231,18 +231,18 @@ private Q_SLOTS:
     {
         writeAll(Settings::filePath(SettingsFile::Option), "[info]\nbuffer=abc\ncici=yes\n");
         Settings settings;
-        settings.setValue(K::Rand, 5);
-        settings.setValue(K::Buffer, 2);
-        settings.setValue(K::Cici, false);
-        settings.setValue(K::Hotkey7, 118);
-        settings.setValue(K::Ipc, "上海");
+        settings.setValue(K::BlindBoxGenre, 5);
+        settings.setValue(K::BufferChoice, 2);
+        settings.setValue(K::GreetingSound, false);
+        settings.setValue(K::MuteHotkey, 118);
+        settings.setValue(K::Province, "上海");
         settings.load();
-        QCOMPARE(settings.intValue(K::Rand), 5);
-        QCOMPARE(settings.intValue(K::Buffer), 2);
+        QCOMPARE(settings.intValue(K::BlindBoxGenre), 5);
+        QCOMPARE(settings.intValue(K::BufferChoice), 2);
         QCOMPARE(settings.buffer(), 10000);
-        QCOMPARE(settings.boolValue(K::Cici), false);
-        QCOMPARE(settings.stringValue(K::Ipc), QStringLiteral("上海"));
-        QCOMPARE(settings.intValue(K::Hotkey7), 0);
+        QCOMPARE(settings.boolValue(K::GreetingSound), false);
+        QCOMPARE(settings.stringValue(K::Province), QStringLiteral("上海"));
+        QCOMPARE(settings.intValue(K::MuteHotkey), 0);
     }
 
     void valuesOutOfRange_data()
@@ -250,17 +250,17 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<SettingKey>("key");
         QTest::addColumn<int>("expected");
-        QTest::addRow("list index too high") << QByteArray("select=55") << K::Select << -1;
-        QTest::addRow("list index negative") << QByteArray("rand=-3") << K::Rand << -1;
-        QTest::addRow("list last item") << QByteArray("netpan=13") << K::Netpan << 13;
-        QTest::addRow("choice group clamped to last") << QByteArray("start=9") << K::Start << 3;
-        QTest::addRow("choice group below none") << QByteArray("tvmode=-5") << K::TvMode << -1;
-        QTest::addRow("hotkey beyond 16 bits") << QByteArray("hotkey=70000") << K::Hotkey << 0;
-        QTest::addRow("hotkey negative") << QByteArray("hotkey2=-1") << K::Hotkey2 << 0;
-        QTest::addRow("hotkey Alt+Ctrl+Shift+Z") << QByteArray("hotkey5=57434") << K::Hotkey5 << 57434;
-        QTest::addRow("hotkey in hex") << QByteArray("hotkey6=0x404D") << K::Hotkey6 << 16461;
-        QTest::addRow("device before the list is known") << QByteArray("dev=5") << K::Dev << 5;
-        QTest::addRow("colour any value") << QByteArray("color=-2147483648") << K::Color << int(-2147483648LL);
+        QTest::addRow("list index too high") << QByteArray("select=55") << K::StartupCategory << -1;
+        QTest::addRow("list index negative") << QByteArray("rand=-3") << K::BlindBoxGenre << -1;
+        QTest::addRow("list last item") << QByteArray("netpan=13") << K::CloudDrive << 13;
+        QTest::addRow("choice group clamped to last") << QByteArray("start=9") << K::StartAction << 3;
+        QTest::addRow("choice group below none") << QByteArray("tvmode=-5") << K::TvWindowSize << -1;
+        QTest::addRow("hotkey beyond 16 bits") << QByteArray("hotkey=70000") << K::VolumeDownHotkey << 0;
+        QTest::addRow("hotkey negative") << QByteArray("hotkey2=-1") << K::PlayStopHotkey << 0;
+        QTest::addRow("hotkey Alt+Ctrl+Shift+Z") << QByteArray("hotkey5=57434") << K::PreviousHotkey << 57434;
+        QTest::addRow("hotkey in hex") << QByteArray("hotkey6=0x404D") << K::NextHotkey << 16461;
+        QTest::addRow("device before the list is known") << QByteArray("dev=5") << K::OutputDevice << 5;
+        QTest::addRow("colour any value") << QByteArray("color=-2147483648") << K::TvFontColour << int(-2147483648LL);
     }
 
     void valuesOutOfRange()
@@ -283,26 +283,26 @@ private Q_SLOTS:
         Settings settings;
         settings.load();
         settings.setOutputDevices({"内置音频", "HDMI"});
-        QCOMPARE(settings.intValue(K::Dev), 1);
-        settings.setValue(K::Dev, 2);
-        QCOMPARE(settings.intValue(K::Dev), -1);
-        settings.setValue(K::Dev, 0);
+        QCOMPARE(settings.intValue(K::OutputDevice), 1);
+        settings.setValue(K::OutputDevice, 2);
+        QCOMPARE(settings.intValue(K::OutputDevice), -1);
+        settings.setValue(K::OutputDevice, 0);
         settings.rescanOutputDevices({"HDMI", "USB"});
-        QCOMPARE(settings.intValue(K::Dev), -1);
+        QCOMPARE(settings.intValue(K::OutputDevice), -1);
         QCOMPARE(settings.outputDevices(), QStringList({"HDMI", "USB"}));
         settings.setOutputDevices({"只有一个"});
         settings.load();
-        QCOMPARE(settings.intValue(K::Dev), -1);
+        QCOMPARE(settings.intValue(K::OutputDevice), -1);
     }
 
     void saveWritesTheListedOrder()
     {
         Settings settings;
-        settings.setValue(K::Record, "/data/录音");
-        settings.setValue(K::Qrt, "/data/二维码");
-        settings.setValue(K::Hotkey, 16461);
-        settings.setValue(K::Hotkey14, 118);
-        settings.setValue(K::FftColor, -16777201);
+        settings.setValue(K::RecordingFolder, "/data/录音");
+        settings.setValue(K::QrFolder, "/data/二维码");
+        settings.setValue(K::VolumeDownHotkey, 16461);
+        settings.setValue(K::FasterHotkey, 118);
+        settings.setValue(K::SpectrumColour, -16777201);
         QVERIFY2(settings.save(), qPrintable(settings.errorString()));
         QCOMPARE(QString::fromUtf8(readAll(Settings::filePath(SettingsFile::Option))),
                  QString::fromUtf8(readAll(KES_SETTINGS_FIXTURES "/option-saved.dat")));
@@ -322,7 +322,7 @@ private Q_SLOTS:
         writeAll(path, "[Info]\r\nCICI=1\r\nmykey=mine\r\n[other]\r\na=b\r\n");
         Settings settings;
         settings.load();
-        settings.setValue(K::Cici, false);
+        settings.setValue(K::GreetingSound, false);
         QVERIFY(settings.save());
         const QByteArray saved = readAll(path);
         QVERIFY(saved.startsWith("[Info]\r\nCICI=0\r\nmykey=mine\r\nopen=0\r\n"));
@@ -341,7 +341,7 @@ private Q_SLOTS:
             Settings settings;
             for (const auto &[key, value] : optionValues())
                 settings.setValue(key, value);
-            settings.setValue(K::Open, false); // selnetpan turned it on
+            settings.setValue(K::OpenFolderAfterRecording, false); // selnetpan turned it on
             settings.setValue(K::KindleDrive, "E:\\");
             settings.setValue(K::KindleSys, 2);
             settings.setValue(K::KindleDirect, "/mnt/阅读器/书");
@@ -353,8 +353,8 @@ private Q_SLOTS:
         settings.load();
         for (const auto &[key, value] : optionValues())
             QCOMPARE(settings.value(key), value);
-        QCOMPARE(settings.textc(), 255);
-        QCOMPARE(settings.textd(), -16777201);
+        QCOMPARE(settings.tvFontColour(), 255);
+        QCOMPARE(settings.spectrumColour(), -16777201);
         // Saving again changes nothing.
         const QByteArray first = readAll(Settings::filePath(SettingsFile::Option));
         QVERIFY(settings.save());
@@ -363,7 +363,7 @@ private Q_SLOTS:
         settings.loadKindle();
         QCOMPARE(settings.stringValue(K::KindleDirect), QStringLiteral("/mnt/阅读器/书"));
         QCOMPARE(settings.stringValue(K::KindleDrive), QStringLiteral("E:\\"));
-        QCOMPARE(settings.stringValue(K::Dr), QStringLiteral("自定义设置")); // the label shows the system
+        QCOMPARE(settings.stringValue(K::EbookFolderLabel), QStringLiteral("自定义设置")); // the label shows the system
     }
 
     void gb18030FileFromWindows()
@@ -373,8 +373,8 @@ private Q_SLOTS:
         writeAll(Settings::filePath(SettingsFile::Option), bytes);
         Settings settings;
         settings.load();
-        QCOMPARE(settings.stringValue(K::Record), QStringLiteral("D:\\我的录音"));
-        QCOMPARE(settings.stringValue(K::Ipc), QStringLiteral("浙江"));
+        QCOMPARE(settings.stringValue(K::RecordingFolder), QStringLiteral("D:\\我的录音"));
+        QCOMPARE(settings.stringValue(K::Province), QStringLiteral("浙江"));
         QCOMPARE(settings.startNodeText(), QStringLiteral("今日收听"));
     }
 
@@ -395,9 +395,9 @@ private Q_SLOTS:
         QFETCH(int, choice);
         QFETCH(int, milliseconds);
         Settings settings;
-        settings.setValue(K::Buffer, 4);
+        settings.setValue(K::BufferChoice, 4);
         QSignalSpy spy(&settings, &Settings::changed);
-        settings.setValue(K::Buffer, choice);
+        settings.setValue(K::BufferChoice, choice);
         QCOMPARE(settings.buffer(), milliseconds);
         QCOMPARE(spy.size(), choice == 4 ? 0 : 1);
     }
@@ -409,39 +409,39 @@ private Q_SLOTS:
         for (int i = 0; i < 13; ++i)
             addresses.append(QStringLiteral("https://drive%1.example/").arg(i));
         settings.setCloudDriveAddresses(addresses);
-        QCOMPARE(settings.netpan(), addresses.at(0));
-        settings.setValue(K::Netpan, 12);
-        QCOMPARE(settings.netpan(), addresses.at(12));
-        settings.setValue(K::Netpan, 13); // the empty item
-        QCOMPARE(settings.netpan(), addresses.at(12));
-        settings.setValue(K::Netpan, 40);
-        QCOMPARE(settings.intValue(K::Netpan), -1);
-        QCOMPARE(settings.netpan(), addresses.at(12));
+        QCOMPARE(settings.cloudDriveAddress(), addresses.at(0));
+        settings.setValue(K::CloudDrive, 12);
+        QCOMPARE(settings.cloudDriveAddress(), addresses.at(12));
+        settings.setValue(K::CloudDrive, 13); // the empty item
+        QCOMPARE(settings.cloudDriveAddress(), addresses.at(12));
+        settings.setValue(K::CloudDrive, 40);
+        QCOMPARE(settings.intValue(K::CloudDrive), -1);
+        QCOMPARE(settings.cloudDriveAddress(), addresses.at(12));
     }
 
     void coloursReachTheirUsersAtLoad()
     {
         Settings settings;
-        settings.setValue(K::Color, 0x0000FF);
-        settings.setValue(K::FftColor, 0x00FF00);
-        QCOMPARE(settings.textc(), 0);
-        QCOMPARE(settings.textd(), 0);
+        settings.setValue(K::TvFontColour, 0x0000FF);
+        settings.setValue(K::SpectrumColour, 0x00FF00);
+        QCOMPARE(settings.tvFontColour(), 0);
+        QCOMPARE(settings.spectrumColour(), 0);
         QVERIFY(settings.save());
         settings.load();
-        QCOMPARE(settings.textc(), 0x0000FF);
-        QCOMPARE(settings.textd(), 0x00FF00);
+        QCOMPARE(settings.tvFontColour(), 0x0000FF);
+        QCOMPARE(settings.spectrumColour(), 0x00FF00);
     }
 
     void selnetpanCarriesOpen()
     {
         Settings settings;
         int openChanges = 0;
-        settings.onChange(K::Open, this, [&] { ++openChanges; });
-        settings.setValue(K::SelNetpan, true);
-        QVERIFY(settings.boolValue(K::Open));
-        settings.setValue(K::Open, false);
-        QVERIFY(settings.boolValue(K::SelNetpan));
-        settings.setValue(K::SelNetpan, false);
+        settings.onChange(K::OpenFolderAfterRecording, this, [&] { ++openChanges; });
+        settings.setValue(K::OpenCloudDriveAfterRecording, true);
+        QVERIFY(settings.boolValue(K::OpenFolderAfterRecording));
+        settings.setValue(K::OpenFolderAfterRecording, false);
+        QVERIFY(settings.boolValue(K::OpenCloudDriveAfterRecording));
+        settings.setValue(K::OpenCloudDriveAfterRecording, false);
         QCOMPARE(openChanges, 2);
     }
 
@@ -449,12 +449,12 @@ private Q_SLOTS:
     {
         const QString marker = Paths::userFile("show.txt");
         Settings settings;
-        settings.setValue(K::ShowText, 0);
+        settings.setValue(K::StartHidden, 0);
         QVERIFY(QFile::exists(marker));
         writeAll(marker, "old content");
-        settings.setValue(K::ShowText, 1);
+        settings.setValue(K::StartHidden, 1);
         QVERIFY(!QFile::exists(marker));
-        settings.setValue(K::ShowText, 0);
+        settings.setValue(K::StartHidden, 0);
         QCOMPARE(readAll(marker), QByteArray()); // created empty
 
         // A load with showtext 0 brings back a marker deleted by hand.
@@ -473,37 +473,37 @@ private Q_SLOTS:
         QVERIFY(QDir(Paths::kesDir()).removeRecursively()); // the Kes folder is made when needed
         Settings settings;
         settings.setOutputDevices({"Built-in Audio 模拟立体声", "HDMI"});
-        settings.setValue(K::Scjd, "");
+        settings.setValue(K::CollapseThreshold, "");
         settings.settingsWindowClosed();
         QCOMPARE(readAll(deviceFile), QString("Built-in Audio 模拟立体声\nHDMI\n").toUtf8());
-        QCOMPARE(settings.stringValue(K::Scjd), QStringLiteral("5"));
+        QCOMPARE(settings.stringValue(K::CollapseThreshold), QStringLiteral("5"));
 
         settings.rescanOutputDevices({"USB"});
-        settings.setValue(K::Scjd, "3");
+        settings.setValue(K::CollapseThreshold, "3");
         settings.settingsWindowClosed();
         QVERIFY(settings.writeDeviceListOnce({"other"}));
         QCOMPARE(readAll(deviceFile), QString("Built-in Audio 模拟立体声\nHDMI\n").toUtf8()); // written once
-        QCOMPARE(settings.stringValue(K::Scjd), QStringLiteral("3"));
+        QCOMPARE(settings.stringValue(K::CollapseThreshold), QStringLiteral("3"));
     }
 
     void cancelRestoresTheRecordFolder()
     {
         Settings settings;
-        const QString remembered = settings.v();
+        const QString remembered = settings.recordingFolderAtStart();
         QVERIFY(QDir().mkpath(remembered));
         QVERIFY(settings.anyTargetFolderExists());
         const QString existing = m_dir->filePath("录音");
         QVERIFY(QDir().mkpath(existing));
-        settings.setValue(K::Record, existing);
+        settings.setValue(K::RecordingFolder, existing);
         QVERIFY(!settings.restoreRecordFolderIfMissing());
-        QCOMPARE(settings.stringValue(K::Record), existing);
+        QCOMPARE(settings.stringValue(K::RecordingFolder), existing);
         for (const QString &bad : {QString(), m_dir->filePath("不存在")}) {
-            settings.setValue(K::Record, bad);
+            settings.setValue(K::RecordingFolder, bad);
             QVERIFY(settings.restoreRecordFolderIfMissing());
-            QCOMPARE(settings.stringValue(K::Record), remembered);
+            QCOMPARE(settings.stringValue(K::RecordingFolder), remembered);
         }
-        settings.setValue(K::Record, m_dir->filePath("none1"));
-        settings.setValue(K::Qrt, m_dir->filePath("none2"));
+        settings.setValue(K::RecordingFolder, m_dir->filePath("none1"));
+        settings.setValue(K::QrFolder, m_dir->filePath("none2"));
         QVERIFY(!settings.anyTargetFolderExists());
     }
 
@@ -527,7 +527,7 @@ private Q_SLOTS:
         Settings settings;
         settings.load();
         QCOMPARE(settings.customTvWindowSize().value_or(QSize()), size);
-        QCOMPARE(settings.stringValue(K::Ipc), QStringLiteral("after them")); // loading went on
+        QCOMPARE(settings.stringValue(K::Province), QStringLiteral("after them")); // loading went on
     }
 
     void kindle_data()
@@ -557,7 +557,7 @@ private Q_SLOTS:
         settings.setValue(K::KindleDirect, "before");
         settings.loadKindle();
         QCOMPARE(settings.stringValue(K::KindleDirect), direct);
-        QCOMPARE(settings.stringValue(K::Dr), label);
+        QCOMPARE(settings.stringValue(K::EbookFolderLabel), label);
         QCOMPARE(settings.kindleSyncTarget(), target);
     }
 

@@ -105,9 +105,9 @@ private Q_SLOTS:
         QFETCH(int, device);
         QFETCH(bool, plays);
         Settings settings;
-        settings.setValue(SettingKey::Cici, cici);
-        settings.setValue(SettingKey::Auto, automatic);
-        settings.setValue(SettingKey::Dev, dev);
+        settings.setValue(SettingKey::GreetingSound, cici);
+        settings.setValue(SettingKey::AutoOutputDevice, automatic);
+        settings.setValue(SettingKey::OutputDevice, dev);
         QCOMPARE(GreetingSound::deviceFor(settings), device);
 
         // The shipped file is found beside the seed files of this build.

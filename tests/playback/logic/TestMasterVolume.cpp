@@ -1,6 +1,6 @@
 // The master volume for timed playback against the test run's PulseAudio:
 // the sink is put at another level and muted with pactl, and pactl reads back
-// what OpenVolumn made of it. A missing or silent server fails in bounded time.
+// what applyPlanLevel made of it. A missing or silent server fails in bounded time.
 #include "platform/SystemVolume.h"
 #include "playback/MasterVolume.h"
 #include "settings/Settings.h"
@@ -98,9 +98,9 @@ private Q_SLOTS:
         QCOMPARE(before.size(), 2);
 
         Settings settings;
-        settings.setValue(SettingKey::TimeVolum, index);
+        settings.setValue(SettingKey::PlanVolumeLevel, index);
         MasterVolume volume(settings);
-        const MasterVolume::Outcome outcome = volume.OpenVolumn();
+        const MasterVolume::Outcome outcome = volume.applyPlanLevel();
 
         if (expected < 0) {
             QCOMPARE(outcome, MasterVolume::Outcome::NotChosen);
@@ -143,11 +143,11 @@ private Q_SLOTS:
         QTemporaryDir dir;
         qputenv("PULSE_SERVER", ("unix:" + dir.filePath(QStringLiteral("no-such-socket"))).toLocal8Bit());
         Settings settings;
-        settings.setValue(SettingKey::TimeVolum, 1);
+        settings.setValue(SettingKey::PlanVolumeLevel, 1);
         MasterVolume volume(settings);
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(volume.OpenVolumn(), MasterVolume::Outcome::Failed);
+        QCOMPARE(volume.applyPlanLevel(), MasterVolume::Outcome::Failed);
         // Refused at once, not left to the time-out.
         QVERIFY2(clock.elapsed() < SystemVolume::DefaultTimeoutMs, qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(volume.errorString().startsWith(QStringLiteral("无法连接声音服务器")), qPrintable(volume.errorString()));

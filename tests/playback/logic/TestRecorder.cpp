@@ -265,16 +265,16 @@ private Q_SLOTS:
         qputenv("KESTRUNE_DATA_DIR", dir.path().toLocal8Bit());
         Settings settings;
         settings.setCloudDriveAddresses({"https://pan.example/0", "https://pan.example/1"});
-        settings.setValue(SettingKey::Record, dir.path());
-        settings.setValue(SettingKey::Back, true);
-        settings.setValue(SettingKey::Open, false);
-        settings.setValue(SettingKey::Netpan, 1);
-        settings.setValue(SettingKey::SelNetpan, true);
+        settings.setValue(SettingKey::RecordingFolder, dir.path());
+        settings.setValue(SettingKey::BackgroundRecording, true);
+        settings.setValue(SettingKey::OpenFolderAfterRecording, false);
+        settings.setValue(SettingKey::CloudDrive, 1);
+        settings.setValue(SettingKey::OpenCloudDriveAfterRecording, true);
         const auto options = Recorder::Options::fromSettings(settings);
         QCOMPARE(options.folder, dir.path());
         QVERIFY(options.background);
         QVERIFY(options.openCloud);
-        QCOMPARE(options.openFolder, settings.boolValue(SettingKey::Open));
+        QCOMPARE(options.openFolder, settings.boolValue(SettingKey::OpenFolderAfterRecording));
         QCOMPARE(options.cloudAddress, QStringLiteral("https://pan.example/1"));
         qunsetenv("KESTRUNE_DATA_DIR");
     }

@@ -137,7 +137,7 @@ private Q_SLOTS:
         toolProcess.start(tool, {"30"});
         otherProcess.start(other, {"30"});
         QVERIFY(toolProcess.waitForStarted() && otherProcess.waitForStarted());
-        QCOMPARE(TransportRules::Killthunder(), 1);
+        QCOMPARE(TransportRules::killDownloadManagers(), 1);
         QVERIFY(toolProcess.waitForFinished(5000));
         QCOMPARE(otherProcess.state(), QProcess::Running);
         otherProcess.kill();
@@ -147,9 +147,9 @@ private Q_SLOTS:
     void checkOfflineFollowsNetworkState()
     {
         NetworkState::force(NetworkState::Forced::Offline);
-        QVERIFY(!TransportRules::CheckOffline());
+        QVERIFY(!TransportRules::isOnline());
         NetworkState::force(NetworkState::Forced::Online);
-        QVERIFY(TransportRules::CheckOffline());
+        QVERIFY(TransportRules::isOnline());
         NetworkState::force(NetworkState::Forced::No);
     }
 };
