@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config git ca-certificates
+  build-essential cmake pkg-config git ca-certificates clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-multimedia-dev qt6-tools-dev
   qt6-l10n-tools qt6-svg-dev libqt6opengl6-dev libgl-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
