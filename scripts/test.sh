@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs the whole test suite on a virtual
 # display. CTest starts and stops the local peers (tests/servers) itself.
-# After the suite: a short run of every fuzz target (scripts/fuzz-smoke.sh).
+# After the suite: a short run of every fuzz target (scripts/fuzz-smoke.sh),
+# then the suite under AddressSanitizer + UBSan and the engine and player tests
+# under ThreadSanitizer (scripts/sanitize.sh), each in a build folder of its own.
 # KES_SKIP_HARDENING=1 runs the suite alone. Any failure fails the run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,5 +14,6 @@ status=0
 (cd "$build" && xvfb-run -a -s "-screen 0 1280x800x24" ctest --output-on-failure "$@") || status=$?
 if [ "${KES_SKIP_HARDENING:-0}" != 1 ]; then
   "$top/scripts/fuzz-smoke.sh" || status=1
+  "$top/scripts/sanitize.sh" || status=1
 fi
 exit $status
