@@ -48,9 +48,17 @@ tsan() {
   run_ctest "$dir" -R '^(test_engine|test_engine_units|test_playback_Player)$'
 }
 
+status=0
 for kind in "${kinds[@]}"; do
   case $kind in
-    asan|tsan) echo "== sanitizer run: $kind"; start=$SECONDS; "$kind"; echo "== $kind: $((SECONDS - start)) s" ;;
+    asan|tsan)
+      echo "== sanitizer run: $kind"
+      start=$SECONDS
+      # In a subshell: its environment stays its own, and a failure still lets
+      # the next kind run.
+      ("$kind") || { status=1; echo "== $kind failed" >&2; }
+      echo "== $kind: $((SECONDS - start)) s" ;;
     *) echo "usage: $0 [asan|tsan]..." >&2; exit 2 ;;
   esac
 done
+exit $status
