@@ -107,6 +107,7 @@ private:
         enter(depth);
         DelphiObject object;
         if ((peek() & 0xF0) == 0xF0) {
+            object.prefixed = true;
             object.flags = readByte("the object flags") & 0x0F;
             if (object.flags & DelphiObject::ChildPos) {
                 DelphiValue position = readValue(depth);
@@ -251,7 +252,7 @@ private:
 
     void writeObject(const DelphiObject &object)
     {
-        if (object.flags) {
+        if (object.flags || object.prefixed) {
             writeByte(0xF0 | (object.flags & 0x0F));
             if (object.flags & DelphiObject::ChildPos) {
                 if (!object.position || !object.position->isInteger())

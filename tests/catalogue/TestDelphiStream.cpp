@@ -113,6 +113,18 @@ private Q_SLOTS:
         QCOMPARE(DelphiStream::write(*object, &error), stream);
     }
 
+    void flagPrefixWithoutFlagsIsWrittenBack()
+    {
+        // A 0xF0 prefix byte with no flag set is legal: it is read and kept.
+        const QByteArray stream = "TPF0" + hex("F0015401410000");
+        QString error;
+        const std::optional<DelphiObject> object = DelphiStream::read(stream, &error);
+        QVERIFY2(object, qPrintable(error));
+        QCOMPARE(object->flags, quint8(0));
+        QCOMPARE(object->className, QByteArray("T"));
+        QCOMPARE(DelphiStream::write(*object, &error), stream);
+    }
+
     void everyTruncationIsAnErrorNeverACrash()
     {
         const QByteArray stream = fixture("components.bin");
