@@ -5,8 +5,8 @@
 set -euo pipefail
 
 PACKAGES=(
-  # build
-  build-essential cmake ninja-build pkg-config qt6-base-dev
+  # build (clang and its runtime for the fuzz targets)
+  build-essential cmake ninja-build pkg-config qt6-base-dev clang libclang-rt-14-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   libpulse-dev libmp3lame-dev libfftw3-dev
   # run: a font with the Chinese characters of the interface

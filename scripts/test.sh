@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs the whole test suite on a virtual
 # display. CTest starts and stops the local peers (tests/servers) itself.
+# KES_HARDENING=1 adds, after the suite, a short run of every fuzz target
+# (scripts/fuzz-smoke.sh), then the suite under AddressSanitizer + UBSan and
+# the engine and player tests under ThreadSanitizer (scripts/sanitize.sh),
+# each in a build folder of its own. Any failure fails the run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KES_BUILD_DIR:-$top/build}
 "$top/scripts/install-deps.sh"
 "$top/scripts/build.sh"
-cd "$build"
-exec xvfb-run -a -s "-screen 0 1280x800x24" ctest --output-on-failure "$@"
+status=0
+(cd "$build" && xvfb-run -a -s "-screen 0 1280x800x24" ctest --output-on-failure "$@") || status=$?
+if [ "${KES_HARDENING:-0}" = 1 ]; then
+  "$top/scripts/fuzz-smoke.sh" || status=1
+  "$top/scripts/sanitize.sh" || status=1
+fi
+exit $status

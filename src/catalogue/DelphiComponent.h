@@ -82,6 +82,7 @@ struct DelphiObject {
     enum Flag : quint8 { Inherited = 1, ChildPos = 2, Inline = 4 };
 
     quint8 flags = 0;                    // written as a 0xF0|flags prefix when not 0
+    bool prefixed = false;               // the stream had the prefix even with no flags set
     std::optional<DelphiValue> position; // the child position that ChildPos announces
     QByteArray className;
     QByteArray name;

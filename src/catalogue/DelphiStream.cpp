@@ -28,6 +28,7 @@ int fixedPayloadSize(DelphiValueType type)
         return 8;
     case DelphiValueType::Extended:
         return 10;
+    case DelphiValueType::Null:
     case DelphiValueType::False:
     case DelphiValueType::True:
     case DelphiValueType::Nil:
@@ -106,6 +107,7 @@ private:
         enter(depth);
         DelphiObject object;
         if ((peek() & 0xF0) == 0xF0) {
+            object.prefixed = true;
             object.flags = readByte("the object flags") & 0x0F;
             if (object.flags & DelphiObject::ChildPos) {
                 DelphiValue position = readValue(depth);
@@ -142,8 +144,11 @@ private:
     {
         enter(depth);
         const qint64 start = m_pos;
+        // The null value (0) has no payload. Where a 0 byte ends a list or a
+        // collection it is read as that end before a value is asked for, so
+        // here it is a property's value.
         const quint8 typeByte = readByte("a value type");
-        if (typeByte == 0 || typeByte > quint8(DelphiValueType::Double)) {
+        if (typeByte > quint8(DelphiValueType::Double)) {
             m_pos = start;
             fail(QStringLiteral("invalid value type %1").arg(typeByte));
         }
@@ -247,7 +252,7 @@ private:
 
     void writeObject(const DelphiObject &object)
     {
-        if (object.flags) {
+        if (object.flags || object.prefixed) {
             writeByte(0xF0 | (object.flags & 0x0F));
             if (object.flags & DelphiObject::ChildPos) {
                 if (!object.position || !object.position->isInteger())
@@ -280,7 +285,7 @@ private:
     void writeValue(const DelphiValue &value)
     {
         const int fixed = fixedPayloadSize(value.type);
-        if (value.type == DelphiValueType::Null || quint8(value.type) > quint8(DelphiValueType::Double))
+        if (quint8(value.type) > quint8(DelphiValueType::Double))
             fail(QStringLiteral("invalid value type %1").arg(quint8(value.type)));
         if (fixed >= 0 && value.data.size() != fixed)
             fail(QStringLiteral("value of type %1 needs %2 bytes").arg(quint8(value.type)).arg(fixed));
@@ -305,8 +310,12 @@ private:
             writeLong(value.data, value.data.size() / 2);
             break;
         case DelphiValueType::List:
-            for (const DelphiValue &element : value.list)
+            for (const DelphiValue &element : value.list) {
+                // Its 0 byte would read back as the end of the list.
+                if (element.type == DelphiValueType::Null)
+                    fail(QStringLiteral("null value inside a list"));
                 writeValue(element);
+            }
             writeByte(0);
             break;
         case DelphiValueType::Set:
@@ -319,6 +328,8 @@ private:
             break;
         case DelphiValueType::Collection:
             for (const DelphiCollectionItem &item : value.items) {
+                if (item.order && item.order->type == DelphiValueType::Null)
+                    fail(QStringLiteral("null value as a collection item index"));
                 if (item.order)
                     writeValue(*item.order);
                 writeByte(quint8(DelphiValueType::List));

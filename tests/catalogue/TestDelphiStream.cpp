@@ -113,6 +113,18 @@ private Q_SLOTS:
         QCOMPARE(DelphiStream::write(*object, &error), stream);
     }
 
+    void flagPrefixWithoutFlagsIsWrittenBack()
+    {
+        // A 0xF0 prefix byte with no flag set is legal: it is read and kept.
+        const QByteArray stream = "TPF0" + hex("F0015401410000");
+        QString error;
+        const std::optional<DelphiObject> object = DelphiStream::read(stream, &error);
+        QVERIFY2(object, qPrintable(error));
+        QCOMPARE(object->flags, quint8(0));
+        QCOMPARE(object->className, QByteArray("T"));
+        QCOMPARE(DelphiStream::write(*object, &error), stream);
+    }
+
     void everyTruncationIsAnErrorNeverACrash()
     {
         const QByteArray stream = fixture("components.bin");
@@ -153,7 +165,6 @@ private Q_SLOTS:
         QTest::newRow("empty") << QByteArray() << "TPF0";
         QTest::newRow("empty class name") << QByteArray("TPF0") + hex("0001410000") << "class name";
         QTest::newRow("unknown value type") << head + hex("01781600") << "invalid value type 22";
-        QTest::newRow("null as a value") << head + hex("0178000000") << "invalid value type 0";
         QTest::newRow("negative binary length") << head + hex("01780aFFFFFFFF0000") << "ends inside";
         QTest::newRow("binary longer than stream") << head + hex("01780a001000000102") << "ends inside";
         QTest::newRow("wide string longer than stream") << head + hex("01781200000040410000") << "ends inside";
@@ -173,6 +184,37 @@ private Q_SLOTS:
         QString error;
         QVERIFY(!DelphiStream::read(stream, &error));
         QVERIFY2(error.contains(message), qPrintable(error));
+    }
+
+    void nullValuesAreReadAndWrittenBack()
+    {
+        // Properties x (null) and y (Int8 5), then a collection c whose item has
+        // a null property n: a null is a value without payload.
+        const QByteArray stream = "TPF0" + hex("01540141") + hex("017800") + hex("01790205")
+            + hex("01630e01016e000000") + hex("0000");
+        QString error;
+        const std::optional<DelphiObject> object = DelphiStream::read(stream, &error);
+        QVERIFY2(object, qPrintable(error));
+        QCOMPARE(prop(*object, "x").type, DelphiValueType::Null);
+        QVERIFY(prop(*object, "x").data.isEmpty());
+        QCOMPARE(prop(*object, "y").toInteger(), qint64(5));
+        const DelphiValue &items = prop(*object, "c");
+        QCOMPARE(items.items.size(), size_t(1));
+        QCOMPARE(items.items[0].properties.at(0).value.type, DelphiValueType::Null);
+        QCOMPARE(DelphiStream::write(*object, &error), stream);
+
+        // Inside a list or as an item index, its 0 byte would read back as the
+        // list's or the collection's end: the writer refuses it there.
+        DelphiObject listed = *object;
+        DelphiValue list;
+        list.type = DelphiValueType::List;
+        list.list.push_back(DelphiValue());
+        listed.setProperty("l", list);
+        QVERIFY(DelphiStream::write(listed, &error).isEmpty());
+        QVERIFY2(error.contains("null"), qPrintable(error));
+        DelphiObject ordered = *object;
+        ordered.properties[2].value.items[0].order = DelphiValue();
+        QVERIFY(DelphiStream::write(ordered, &error).isEmpty());
     }
 
     void nestingWithinTheLimitIsRead()

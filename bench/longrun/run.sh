@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Long playback run against the local icecast stream: the title changes every
+# 10 s, the spectrum is drawn every 50 ms. Prints the figures every 10 s and a
+# summary: resident memory growth after the first minute, open files and
+# threads at their lowest and highest.
+#   bench/longrun/run.sh [SECONDS] [BUILD_DIR]     (default 600 s, build-bench)
+set -euo pipefail
+src=$(cd "$(dirname "$0")/../.." && pwd)
+seconds=${1:-600}
+build=${2:-$src/build-bench}
+cmake -S "$src" -B "$build" -DKES_BUILD_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" -j2 --target bench_longrun
+
+state=$(mktemp -d)
+trap '"$src/tests/servers/servers.sh" stop "$state" || true; rm -rf "$state"' EXIT
+"$src/tests/servers/servers.sh" start "$state" >/dev/null
+peer() { grep "^$1=" "$state/env" | cut -d= -f2; }
+port=$(peer ICECAST_PORT)
+password=$(peer ICECAST_ADMIN_PASSWORD)
+export PULSE_SERVER=$(peer PULSE_SERVER)
+
+(
+  n=0
+  while sleep 10; do
+    n=$((n + 1))
+    curl -fsS -o /dev/null -u "admin:$password" \
+      "http://127.0.0.1:$port/admin/metadata?mount=/tone.mp3&mode=updinfo&song=%E6%A0%87%E9%A2%98%20$n" || true
+  done
+) &
+titler=$!
+trap 'kill $titler 2>/dev/null || true; "$src/tests/servers/servers.sh" stop "$state" || true; rm -rf "$state"' EXIT
+
+out=$state/figures.txt
+"$build/bin/bench_longrun" "http://127.0.0.1:$port/tone.mp3" "$seconds" | tee "$out"
+awk 'NR > 1 {
+       if ($1 >= 60 && base == "") base = $2
+       last = $2; if (fmin == "" || $3 < fmin) fmin = $3; if ($3 > fmax) fmax = $3
+       if (tmin == "" || $4 < tmin) tmin = $4; if ($4 > tmax) tmax = $4; titles = $5; t = $1 }
+     END { printf "after %d s: rss %d kB, growth since 60 s %d kB; fds %d..%d; threads %d..%d; %d titles read\n",
+                  t, last, last - base, fmin, fmax, tmin, tmax, titles }' "$out"
