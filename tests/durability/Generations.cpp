@@ -78,7 +78,7 @@ bool write(const QString &dataDir, int gen, QString *error)
     }
 
     Settings settings;
-    settings.setValue(SettingKey::Color, gen);
+    settings.setValue(SettingKey::TvFontColour, gen);
     if (!settings.save()) {
         *error = settings.errorString();
         return false;

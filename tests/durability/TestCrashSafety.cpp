@@ -77,10 +77,10 @@ class TestCrashSafety : public QObject {
         case Generations::Options: {
             qputenv("KESTRUNE_DATA_DIR", dataDir.toLocal8Bit());
             Settings settings;
-            settings.setValue(SettingKey::Color, -12345);
+            settings.setValue(SettingKey::TvFontColour, -12345);
             settings.load();
             *why = QStringLiteral("color not read");
-            return settings.intValue(SettingKey::Color) != -12345;
+            return settings.intValue(SettingKey::TvFontColour) != -12345;
         }
         case Generations::Presets: {
             PresetSlots presets;
