@@ -21,6 +21,7 @@ namespace kes::engine {
 namespace {
 
 constexpr int kMaxPlaylistDepth = 4;
+constexpr int kMaxPlaylistEntries = 16; // entries tried in one open, all levels together
 constexpr int kPlaylistMaxBytes = 256 * 1024;
 constexpr int kNetFormatProbeBytes = 32 * 1024;  // enough for MP3/ADTS sync, fast on live streams
 constexpr int kNetStreamInfoBytes = 64 * 1024;
@@ -252,6 +253,10 @@ int MediaSource::reopen()
 int MediaSource::openInput(const std::string &url, Kind kind, int depth)
 {
     close();
+    if (depth == 0) {
+        playlistEntriesLeft_ = kMaxPlaylistEntries;
+        playlistsSeen_.clear();
+    }
     if (depth > kMaxPlaylistDepth)
         return ErrorFileForm;
     if (schemeOf(url) == "mms") {
@@ -321,12 +326,14 @@ int MediaSource::openInput(const std::string &url, Kind kind, int depth)
 int MediaSource::openPlaylist(const std::string &url, const std::string &body, int depth)
 {
     const auto entries = PlaylistParser::entries(body, url);
-    if (entries.empty())
+    if (entries.empty() || !playlistsSeen_.insert(url).second)
         return ErrorFileForm;
     int error = ErrorFileForm;
     for (const auto &entry : entries) {
         if (abort_)
             return ErrorEnded;
+        if (playlistEntriesLeft_-- <= 0)
+            return error;
         error = openInput(entry, Kind::Auto, depth + 1);
         if (error == ErrorOk)
             return ErrorOk;

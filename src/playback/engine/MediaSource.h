@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,10 @@ private:
     std::string resolved_;      // what plays (after playlists)
     bool network_ = false;
     bool hls_ = false;
+    // One open follows playlists within a budget and never the same
+    // playlist twice, so playlists naming themselves or each other end.
+    int playlistEntriesLeft_ = 0;
+    std::set<std::string> playlistsSeen_;
     AVFormatContext *fmt_ = nullptr;
     AVCodecContext *codec_ = nullptr;
     SwrContext *swr_ = nullptr;
