@@ -611,7 +611,7 @@ void MainWindow::compactButtonClicked()
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_blindBoxButton && event->type() == QEvent::Enter) {
-        m_blindBoxButton->setToolTip(m_session.commands().blindBoxHint());
+        showBlindBoxGenre();
     } else if (watched == m_compactButton && event->type() == QEvent::Enter) {
         m_compactButton->setToolTip(m_compact ? QStringLiteral("切换到完整模式") : QStringLiteral("切换到简洁模式"));
     } else if (event->type() == QEvent::KeyPress) {

@@ -136,13 +136,6 @@ void PlaybackCommands::blindBox()
         startSelected();
 }
 
-QString PlaybackCommands::blindBoxHint() const
-{
-    const std::optional<TransportRules::BlindBoxGenre> genre =
-        TransportRules::blindBoxGenre(m_settings.intValue(SettingKey::BlindBoxGenre));
-    return genre ? genre->itemText : QString();
-}
-
 void PlaybackCommands::playByName(const QString &name)
 {
     if (!mayStartStation())

@@ -41,8 +41,6 @@ public:
     void randomPlay();
     // The blind box with the genre of the settings (reloaded first).
     void blindBox();
-    // The blind-box button's hint: the genre's item text.
-    QString blindBoxHint() const;
     // PlayMusic: every station shown, the first row of that name played (the
     // current row when there is none).
     void playByName(const QString &name);

@@ -3,6 +3,7 @@
 // another station starts, the desktop media controls, rows that do not play
 // here, and the controls after a station fails to open.
 
+#include "support/MediaProbe.h"
 #include "support/TestPeers.h"
 #include "support/WindowFixture.h"
 #include "app/AppSession.h"
@@ -32,10 +33,8 @@ class TestCommands : public QObject {
 
     static double mp3Seconds(const QString &file)
     {
-        QProcess probe;
-        probe.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file});
-        probe.waitForFinished(10000);
-        return probe.readAllStandardOutput().trimmed().toDouble();
+        const MediaProbe probe = MediaProbe::of(file);
+        return probe.format == QStringLiteral("mp3") ? probe.seconds : 0;
     }
 
 private Q_SLOTS:

@@ -6,6 +6,7 @@
 // a plan past midnight runs its 15 minutes; "退出程序" asks nothing; a
 // command by hand disarms the plan's end.
 
+#include "support/MediaProbe.h"
 #include "support/BusCaller.h"
 #include "support/TestPeers.h"
 #include "support/WindowFixture.h"
@@ -170,10 +171,8 @@ class TestPlanRunner : public QObject {
     }
     static double mp3Seconds(const QString &file)
     {
-        QProcess probe;
-        probe.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file});
-        probe.waitForFinished(10000);
-        return probe.readAllStandardOutput().trimmed().toDouble();
+        const MediaProbe probe = MediaProbe::of(file);
+        return probe.format == QStringLiteral("mp3") ? probe.seconds : 0;
     }
 
 private Q_SLOTS:

@@ -1,6 +1,7 @@
 // The audio engine against real local peers: icecast fed by ffmpeg, the static
 // HTTP server, a misbehaving ICY station, a silent socket and PulseAudio.
 #include "playback/engine/Engine.h"
+#include "support/MediaProbe.h"
 #include "support/TestPeers.h"
 
 #include <QDir>
@@ -207,15 +208,8 @@ Handle TestEngine::openLocal(const QString &name, std::uint32_t flags)
 
 double TestEngine::mp3Duration(const QString &path)
 {
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                            QStringLiteral("format=duration:format=format_name"), QStringLiteral("-of"),
-                                            QStringLiteral("default=nw=1"), path});
-    probe.waitForFinished(10000);
-    const QString out = QString::fromUtf8(probe.readAllStandardOutput());
-    if (!out.contains(QStringLiteral("format_name=mp3")))
-        return -1;
-    return QRegularExpression(QStringLiteral("duration=([0-9.]+)")).match(out).captured(1).toDouble();
+    const MediaProbe probe = MediaProbe::of(path);
+    return probe.format == QStringLiteral("mp3") ? probe.seconds : -1;
 }
 
 void TestEngine::deviceList()

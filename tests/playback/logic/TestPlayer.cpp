@@ -5,6 +5,7 @@
 // unless a test listens at the null sink.
 #include "playback/Player.h"
 #include "playback/engine/Engine.h"
+#include "support/MediaProbe.h"
 #include "support/SinkMonitor.h"
 #include "support/TestPeers.h"
 
@@ -105,17 +106,6 @@ void setIcecastTitle(const QString &title)
     QCOMPARE(curl.exitCode(), 0);
 }
 
-// Format and duration of a file as ffprobe reads it.
-std::pair<QString, double> probeFile(const QString &path)
-{
-    QProcess probe;
-    probe.start("ffprobe", {"-v", "error", "-show_entries", "format=duration:format=format_name", "-of",
-                            "default=nw=1", path});
-    probe.waitForFinished(10000);
-    const QString out = QString::fromUtf8(probe.readAllStandardOutput());
-    return {QRegularExpression("format_name=(\\w+)").match(out).captured(1),
-            QRegularExpression("duration=([0-9.]+)").match(out).captured(1).toDouble()};
-}
 } // namespace
 
 class TestPlayer : public QObject {
@@ -407,7 +397,7 @@ private Q_SLOTS:
         const qint64 size = QFileInfo(file).size();
         QTest::qWait(500);
         QCOMPARE(QFileInfo(file).size(), size);
-        QCOMPARE(probeFile(file).first, QStringLiteral("mp3"));
+        QCOMPARE(MediaProbe::of(file).format, QStringLiteral("mp3"));
         QVERIFY(log.recordingErrors.isEmpty());
     }
 
@@ -465,7 +455,7 @@ private Q_SLOTS:
         QTest::qWait(2000);
         player.play(request(http("long.mp3"), "B"));
         QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying() && !player.isBusy(), 15000);
-        const auto [format, seconds] = probeFile(file);
+        const auto [format, seconds] = MediaProbe::of(file);
         QCOMPARE(format, QStringLiteral("mp3"));
         QVERIFY2(seconds > 1.5 && seconds < 3.5, qPrintable(QString::number(seconds)));
         QVERIFY(player.startRecording(dir.filePath("B.mp3")));
