@@ -49,14 +49,15 @@ public:
 
     // Main window creation: load the station table (a broken file is kept aside
     // and the shipped catalogue used instead), give the runner copy the same
-    // data, then loadstate (tree and ll.dat).
+    // data, then the saved state (tree and ll.dat).
     void create();
     // Shows, in one message, what create() had to repair.
     void reportStartProblems();
 
-    // The show sequence's steps that are state, not widgets. `firstShow` runs the
-    // once-only start-up block. Returns the text of the start node to select
-    // (empty: none) — the window selects it.
+    // The show sequence's steps that are state, not widgets: the settings are
+    // read again, and startUpBlock() runs the once-only start-up block (history
+    // day check, greeting, plan runner, start node: goToNodeRequested or the
+    // load-error message).
     void loadSettingsForShow();
     void startUpBlock();
     // The start action of the settings (`start`), run when `openplay` is on.
@@ -86,13 +87,13 @@ public:
     // two such stations or anything fails.
     QStringList interestSuggestions();
 
-    // loadstate / savestate: rd.dat and ll.dat together.
+    // The saved state: rd.dat and ll.dat, loaded and saved together.
     void loadState();
     bool saveState();
-    // savetree: rd.dat alone.
+    // The tree alone (rd.dat).
     bool saveTree();
 
-    // Clear history (`emptylist`): every listened-today mark removed and saved.
+    // Clear history: every listened-today mark removed and saved.
     void clearListenedToday();
 
     // The exit command. Returns true when the program ends now.

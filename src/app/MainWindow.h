@@ -81,7 +81,7 @@ public:
     void openPlanEditor();
 
 
-    // `FOnTop`: the window is topmost (the compact button and the stay-on-top
+    // Whether the window is topmost (the compact button and the stay-on-top
     // button share it).
     bool isOnTop() const { return m_onTop; }
     void setOnTop(bool onTop);

@@ -17,7 +17,7 @@ namespace kes {
 //           [&](const QModelIndex &i) { apply(model.selectionFor(i)); });
 //   goToNode(text): i = model.findFirst(text); select and expand i when valid.
 //   New group: model.addGroup(name); delete group: model.removeGroup(index);
-//   then savetree (TreeFile::save with model.tree()).
+//   then save the tree (TreeFile::save with model.tree()).
 class CategoryTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:

@@ -88,8 +88,6 @@ void NodeRules::applySpecialNodes(NodeSelection &s, const QString &t, const QStr
         s.page = NodeSelection::Page::Listening;
         s.windowTitle = t;
     }
-    if (t == NodeTexts::Pg18)
-        s.pg18DownloadIfEmpty = true;
     if (t == NodeTexts::Newsstand) {
         s.page = NodeSelection::Page::ReadingRoom;
         s.windowTitle = t;

@@ -43,7 +43,6 @@ inline const QString StationTasks = QStringLiteral("电台任务");
 //     plan menu's first item (every other page re-enables them, clears the mark);
 //     set the window title when windowTitle is not empty;
 //  6. run the local-province view when localProvinceView (see localProvinceFilter);
-//     run the PG18+ download when pg18DownloadIfEmpty and the view has no rows;
 //  7. caption the grid menu's favourite item favouriteCaption; enable the
 //     custom-station submenu when customStationMenuAllowed and the view has rows;
 //     set the grid's highlighted row to -1 when resetHighlightedRow.
@@ -56,7 +55,6 @@ struct NodeSelection {
     bool filtering = true;
     bool runSelectionHandling = false;
     bool localProvinceView = false;
-    bool pg18DownloadIfEmpty = false;
     QString windowTitle;
     QString favouriteCaption;
     bool customStationMenuAllowed = false;

@@ -18,7 +18,7 @@ namespace kes {
 //   if (!file.load(Paths::userFile(TreeFile::FileName))) report(file.errorString());
 //   model.setTree(file.tree());
 //   ...
-//   file.save(Paths::userFile(TreeFile::FileName), model.tree()); // savetree
+//   file.save(Paths::userFile(TreeFile::FileName), model.tree());
 class TreeFile {
 public:
     static constexpr char FileName[] = "rd.dat";

@@ -283,7 +283,7 @@ bool Player::start(Handle stream, quint64 generation)
     std::lock_guard lock(m_controlMutex);
     if (superseded(generation))
         return false;
-    m_engine.play(stream, false);
+    m_engine.play(stream);
     return true;
 }
 

@@ -30,7 +30,7 @@ public:
 
     // A new plan for the row: its name, the start picker at now.
     static PlanEditorForm forNew(const Station &row, const QDateTime &now);
-    // `loadplan`: the row's plan in the editor (modify mode).
+    // Puts the row's plan in the editor (modify mode).
     static PlanEditorForm forPlan(const Station &row, const QDateTime &now);
 
     // The completion check box's caption follows the plan kind.

@@ -72,15 +72,15 @@ public:
     }
 
     // ---- Files ------------------------------------------------------------
-    // `loadini`: reads option.dat in the fixed order. A missing file or key keeps
+    // Reads option.dat in the fixed order. A missing file or key keeps
     // the current value (a missing hotkey key reads 0); a key that is not a
     // number, read as a number, keeps it too. Never fails.
     void load();
-    // `saveini`: writes option.dat in the fixed order, keeping foreign lines.
+    // Writes option.dat in the fixed order, keeping foreign lines.
     // The file is replaced atomically: on failure (read-only file, full disk) it
     // is left as it was and false is returned; errorString() says why.
     bool save();
-    // `Loadkindle` / `Savekindle`: the same for kindle.dat.
+    // The same for kindle.dat (the e-reader settings).
     void loadKindle();
     bool saveKindle();
     QString errorString() const { return m_error; }

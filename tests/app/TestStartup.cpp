@@ -5,6 +5,7 @@
 #include "app/AppSession.h"
 #include "app/StartupState.h"
 #include "app/UserDataSeeder.h"
+#include "catalogue/TreeFile.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "settings/IniFile.h"
@@ -36,6 +37,12 @@ class TestStartup : public QObject {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
+    // The seed tree's size, whatever the shipped source holds.
+    static int shippedNodeCount()
+    {
+        TreeFile seed;
+        return seed.load(KES_TEST_SEED_DIR "/rd.dat") ? seed.tree().nodeCount() : -1;
+    }
 
 private Q_SLOTS:
     void init()
@@ -55,7 +62,7 @@ private Q_SLOTS:
         session.create();
         QVERIFY(session.stations().rowCount() > 3000);
         QCOMPARE(session.runnerCopy().rowCount(), session.stations().rowCount());
-        QCOMPARE(session.tree().tree().nodeCount(), 207);
+        QCOMPARE(session.tree().tree().nodeCount(), shippedNodeCount());
 
         // The user's own copy survives the next start.
         session.stations().first();
@@ -124,7 +131,7 @@ private Q_SLOTS:
         text.remove(aside.first()).remove(file);
         QVERIFY2(!text.contains(QRegularExpression("[A-Za-z]")), qPrintable(text));
         QVERIFY(session.stations().rowCount() > 3000);
-        QCOMPARE(session.tree().tree().nodeCount(), 207);
+        QCOMPARE(session.tree().tree().nodeCount(), shippedNodeCount());
         if (!content.isNull())
             QCOMPARE(readAll(m_data + "/" + aside.first()), content);
     }

@@ -121,18 +121,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("favouriteCaption");
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("customMenu");
-        QTest::addColumn<bool>("pg18");
         QTest::addColumn<bool>("local");
-        QTest::addRow("收藏夹") << "收藏夹" << "" << "取消收藏" << "" << false << false << false;
-        QTest::addRow("根目录") << "根目录" << "收藏夹" << "取消收藏" << "" << false << false << false;
-        QTest::addRow("group") << "爵士" << "收藏夹" << "添加收藏" << "" << false << false << false;
-        QTest::addRow("genre") << "新闻" << "流派" << "添加收藏" << "" << false << false << false;
-        QTest::addRow("用户自定义") << "用户自定义" << "所有电台" << "添加收藏" << "" << true << false << false;
-        QTest::addRow("PG18+") << "PG18+" << "所有电台" << "添加收藏" << "" << false << true << false;
-        QTest::addRow("本地媒体") << "本地媒体" << "所有电台" << "添加收藏" << "" << false << false << true;
-        QTest::addRow("听力快车") << "听力快车" << "所有电台" << "添加收藏" << "听力快车" << false << false << false;
-        QTest::addRow("报刊杂志") << "报刊杂志" << "所有电台" << "添加收藏" << "报刊杂志" << false << false << false;
-        QTest::addRow("Kindle") << "Kindle" << "所有电台" << "添加收藏" << "Kindle" << false << false << false;
+        QTest::addRow("收藏夹") << "收藏夹" << "" << "取消收藏" << "" << false << false;
+        QTest::addRow("根目录") << "根目录" << "收藏夹" << "取消收藏" << "" << false << false;
+        QTest::addRow("group") << "爵士" << "收藏夹" << "添加收藏" << "" << false << false;
+        QTest::addRow("genre") << "新闻" << "流派" << "添加收藏" << "" << false << false;
+        QTest::addRow("用户自定义") << "用户自定义" << "所有电台" << "添加收藏" << "" << true << false;
+        QTest::addRow("PG18+") << "PG18+" << "所有电台" << "添加收藏" << "" << false << false;
+        QTest::addRow("本地媒体") << "本地媒体" << "所有电台" << "添加收藏" << "" << false << true;
+        QTest::addRow("听力快车") << "听力快车" << "所有电台" << "添加收藏" << "听力快车" << false << false;
+        QTest::addRow("报刊杂志") << "报刊杂志" << "所有电台" << "添加收藏" << "报刊杂志" << false << false;
+        QTest::addRow("Kindle") << "Kindle" << "所有电台" << "添加收藏" << "Kindle" << false << false;
     }
     void extrasOfSpecialNodes()
     {
@@ -141,13 +140,11 @@ private Q_SLOTS:
         QFETCH(QString, favouriteCaption);
         QFETCH(QString, title);
         QFETCH(bool, customMenu);
-        QFETCH(bool, pg18);
         QFETCH(bool, local);
         const NodeSelection s = NodeRules::select(text, parent, parent.isEmpty());
         QCOMPARE(s.favouriteCaption, favouriteCaption);
         QCOMPARE(s.windowTitle, title);
         QCOMPARE(s.customStationMenuAllowed, customMenu);
-        QCOMPARE(s.pg18DownloadIfEmpty, pg18);
         QCOMPARE(s.localProvinceView, local);
     }
 

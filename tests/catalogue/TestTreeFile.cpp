@@ -266,12 +266,20 @@ private Q_SLOTS:
         QVERIFY2(error.contains(message), qPrintable(error));
     }
 
-    void shippedTreeHasThe207Nodes()
+    // The shipped rd.dat is its readable source, node for node (whatever
+    // their number), with the categories below.
+    void shippedTreeIsItsSourceWithTheCategories()
     {
         TreeFile file;
         QVERIFY2(file.load(KES_TEST_SEED_DIR "/rd.dat"), qPrintable(file.errorString()));
         const CategoryTree &tree = file.tree();
-        QCOMPARE(tree.nodeCount(), 207);
+        QFile source(KES_TREE_SOURCE);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray sourceText = source.readAll();
+        QString error;
+        const std::optional<CategoryTree> parsed = TreeText::parse(sourceText, &error);
+        QVERIFY2(parsed, qPrintable(error));
+        QCOMPARE(TreeText::format(tree), TreeText::format(*parsed));
         QCOMPARE(childTexts(&tree.top()), words("收藏夹 所有电台"));
         QCOMPARE(childTexts(tree.root(0)), words("根目录"));
         QCOMPARE(childTexts(tree.root(1)),

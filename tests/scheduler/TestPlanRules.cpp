@@ -84,7 +84,7 @@ private Q_SLOTS:
         Station noPlan = planRow("无", "", QTime(0, 0, 30));
         noPlan.setText(Field::PlanKind, QString());
         int everyCount = 0, weekdayCount = 0, noPlanCount = 0;
-        for (const QString &from : {"2024-03-12 23:58:59.700", "2024-03-13 23:58:59.700"}) {
+        for (const char *from : {"2024-03-12 23:58:59.700", "2024-03-13 23:58:59.700"}) {
             QDateTime previous = at(from);
             for (int tick = 0; tick < 240; ++tick) {
                 const QDateTime now = previous.addMSecs(tick % 7 == 0 ? 1300 : 1000);

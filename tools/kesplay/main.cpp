@@ -197,7 +197,7 @@ int main(int argc, char **argv)
         engine.setAttribute(stream, AttribVol, *options->volume);
     if (options->freq)
         engine.slideAttribute(stream, AttribFreq, *options->freq, 0);
-    engine.play(stream, false);
+    engine.play(stream);
     if (!options->record.empty()) {
         if (engine.startMp3(stream, options->record))
             say("recording " + options->record);

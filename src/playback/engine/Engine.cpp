@@ -85,7 +85,7 @@ Handle Engine::openFile(const std::string &path, std::uint32_t flags, const Open
 void Engine::cancelOpens() { core_->cancelOpens(); }
 std::size_t Engine::streamCount() const { return core_->streamCount(); }
 
-bool Engine::play(Handle stream, bool restart)
+bool Engine::play(Handle stream)
 {
     auto s = core_->find(stream);
     if (!s)

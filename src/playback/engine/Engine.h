@@ -102,7 +102,8 @@ public:
     // How many streams are open (opens in progress not counted).
     std::size_t streamCount() const;
 
-    bool play(engine::Handle stream, bool restart = false);
+    // Starts or resumes the stream where it is.
+    bool play(engine::Handle stream);
     bool pause(engine::Handle stream);
     bool stop(engine::Handle stream);
     bool freeStream(engine::Handle stream);

@@ -89,8 +89,13 @@ void PulseConnection::finish(pa_operation *op, const bool &done)
 {
     while (op && !done && pa_context_get_state(context_) == PA_CONTEXT_READY)
         wait();
-    if (op)
-        pa_operation_unref(op);
+    if (!op)
+        return;
+    // The connection failed before the answer: the callback must never run
+    // later, on a query that no longer exists.
+    if (!done)
+        pa_operation_cancel(op);
+    pa_operation_unref(op);
 }
 
 std::vector<PulseConnection::Sink> PulseConnection::sinks()

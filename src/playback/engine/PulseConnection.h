@@ -34,7 +34,7 @@ public:
     void wait();        // inside lock(): until an event signals
     void signal();      // from event callbacks
     // Inside lock(): waits until the operation's callback sets `done` (or the
-    // connection fails), then releases the operation.
+    // connection fails: then the operation is cancelled), then releases it.
     void finish(pa_operation *op, const bool &done);
     pa_threaded_mainloop *mainloop() const { return mainloop_; }
     pa_context *context() const { return context_; }

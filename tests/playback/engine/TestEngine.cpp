@@ -532,8 +532,8 @@ void TestEngine::stateAndAutoFree()
     const double pausedAt = playedSeconds(*engine_, h);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     QCOMPARE(playedSeconds(*engine_, h), pausedAt);
-    QVERIFY(engine_->play(h, false));
-    QVERIFY(engine_->play(h, false));  // playing already: no restart
+    QVERIFY(engine_->play(h));
+    QVERIFY(engine_->play(h)); // playing already: goes on
     // The 3 s file ends, the end sync runs and the stream frees itself.
     QVERIFY(waitFor([&] { return log.ends == 1; }, 6000));
     QVERIFY(waitFor([&] { return !engine_->channelInfo(h); }, 3000));
