@@ -21,10 +21,11 @@ QString run(const QString &program, const QStringList &args)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-// The first mapped window of a process with that title; empty when none.
-QString windowTitled(qint64 pid, const QString &title)
+// The first mapped window with that title; empty when none. (The installer's
+// process numbers are those of its own namespace, so windows are found by name.)
+QString windowTitled(const QString &title)
 {
-    const QStringList windows = run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)})
+    const QStringList windows = run("xdotool", {"search", "--onlyvisible", "--name", title})
                                     .split('\n', Qt::SkipEmptyParts);
     for (const QString &window : windows) {
         if (run("xdotool", {"getwindowname", window}).trimmed() == title)
@@ -71,8 +72,11 @@ private:
     QString archive() const { return m_dir->filePath("public/codecs.zip"); }
 
     // Runs the installer against one served archive; the user data folder's
-    // services.ini names the codec folder and the archive address.
-    QProcess *start(const QString &served)
+    // services.ini names the codec folder and the archive address. It runs in
+    // a PID namespace of its own, so the processes it ends can only be ours:
+    // with `decoy`, a stand-in player started there first. The shell says
+    // "decoy-ended" when the installer ended it.
+    QProcess *start(const QString &served, const QString &decoy = QString())
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QDir().mkpath(m_dir->filePath("user"));
@@ -88,7 +92,14 @@ private:
         env.insert("KESTRUNE_DATA_DIR", m_dir->filePath("user"));
         env.insert("DBUS_SESSION_BUS_ADDRESS", TestPeers::value("DBUS_SESSION_BUS_ADDRESS"));
         process->setProcessEnvironment(env);
-        process->start(Program, {});
+        const QString script = QStringLiteral(
+            "if [ -n \"$1\" ]; then \"$1\" 600 & d=$!; fi\n"
+            "\"$2\"; status=$?\n"
+            "if [ -n \"$1\" ] && { [ ! -e /proc/$d ] || [ \"$(cut -d' ' -f3 /proc/$d/stat)\" = Z ]; }; then\n"
+            "  echo decoy-ended\n"
+            "fi\n"
+            "exit $status\n");
+        process->start("unshare", {"--pid", "--fork", "--mount-proc", "sh", "-c", script, "sh", decoy, Program});
         return process;
     }
 
@@ -97,6 +108,9 @@ private Q_SLOTS:
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY") || QStandardPaths::findExecutable("xdotool").isEmpty())
             QSKIP("needs an X display and xdotool");
+        // Never let the installer end a real player of this user.
+        if (QProcess::execute("unshare", {"--pid", "--fork", "--mount-proc", "true"}) != 0)
+            QSKIP("needs PID namespaces (unshare) to keep the installer to its own processes");
         m_bus = QDBusConnection::connectToBus(TestPeers::value("DBUS_SESSION_BUS_ADDRESS"), "codecfetch-test");
         QVERIFY(m_bus.isConnected());
         QVERIFY(m_bus.registerObject("/org/freedesktop/Notifications", &m_service, QDBusConnection::ExportAllSlots));
@@ -115,16 +129,12 @@ private Q_SLOTS:
         // A stand-in for a running player: a program whose executable is "kestrune".
         QTemporaryDir bin;
         QVERIFY(QFile::copy("/bin/sleep", bin.filePath("kestrune")));
-        QProcess player;
-        player.start(bin.filePath("kestrune"), {"600"});
-        QVERIFY(player.waitForStarted());
-
-        QProcess *installer = start("codecs.zip");
+        QProcess *installer = start("codecs.zip", bin.filePath("kestrune"));
         QVERIFY(installer->waitForStarted());
-        QVERIFY(player.waitForFinished(20000));
         // The event loop answers the notification call meanwhile.
         QTRY_COMPARE_WITH_TIMEOUT(installer->state(), QProcess::NotRunning, 30000);
         QCOMPARE(installer->exitCode(), 0);
+        QCOMPARE(installer->readAllStandardOutput().trimmed(), QByteArray("decoy-ended"));
         QCOMPARE(entriesBelow(codecs()), 20);
         QVERIFY(QFileInfo(codecs() + "/plugins/extra.dll").isFile());
         QVERIFY(!QFile::exists(archive()));
@@ -149,7 +159,7 @@ private Q_SLOTS:
         QProcess *installer = start(served);
         QVERIFY(installer->waitForStarted());
         QString box;
-        QTRY_VERIFY_WITH_TIMEOUT(!(box = windowTitled(installer->processId(), "提示信息")).isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!(box = windowTitled("提示信息")).isEmpty(), 30000);
         // Presses OK; a box that is mapped but not yet taking keys gets another press.
         QVERIFY(QTest::qWaitFor([&] {
             run("xdotool", {"windowfocus", "--sync", box});
