@@ -2,6 +2,7 @@
 
 #include "net/Services.h"
 #include "platform/Paths.h"
+#include "platform/Prompter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,6 +58,18 @@ QString CodecPack::incompleteMessage()
 bool CodecPack::launchInstaller()
 {
     return QProcess::startDetached(QCoreApplication::applicationDirPath() + QStringLiteral("/codecfetch"), {});
+}
+
+bool CodecPack::checkBeforeTv(const Services &services)
+{
+    if (isComplete(services))
+        return true;
+    Prompter::current().show({incompleteMessage(), QStringLiteral("Kestrune"), Prompter::Icon::Information,
+                              Prompter::Buttons::Ok, true});
+    if (!launchInstaller())
+        Prompter::current().error(QStringLiteral("无法启动解码库安装程序：")
+                                  + QCoreApplication::applicationDirPath() + QStringLiteral("/codecfetch"));
+    return false;
 }
 
 } // namespace kes

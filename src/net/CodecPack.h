@@ -27,6 +27,11 @@ public:
     static QString incompleteMessage();
     // Starts the installer program from the installation folder, detached.
     static bool launchInstaller();
+    // Before TV starts: true when the pack is complete. Otherwise tells the
+    // user (incompleteMessage(), topmost), starts the installer and returns
+    // false: the caller then hides its window and minimises the program,
+    // which the installer ends.
+    static bool checkBeforeTv(const Services &services);
 };
 
 } // namespace kes

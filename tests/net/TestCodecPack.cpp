@@ -1,3 +1,4 @@
+#include "support/RecordingPrompter.h"
 #include "net/CodecPack.h"
 #include "net/Services.h"
 
@@ -52,8 +53,11 @@ private Q_SLOTS:
     void folderConfiguration()
     {
         QTemporaryDir dir;
-        // None named: libmpv brings its decoders, nothing to install.
+        // None named: libmpv brings its decoders, nothing to install, TV starts.
+        RecordingPrompter prompter;
         QVERIFY(CodecPack::isComplete(servicesNaming(dir, QString())));
+        QVERIFY(CodecPack::checkBeforeTv(servicesNaming(dir, QString())));
+        QVERIFY(prompter.messages.isEmpty());
         // A named folder that does not exist holds nothing.
         QVERIFY(!CodecPack::isComplete(servicesNaming(dir, dir.filePath("absent"))));
         // A relative name lies in the user data folder.
