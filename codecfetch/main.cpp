@@ -2,6 +2,7 @@
 
 #include "CodecFetchWindow.h"
 #include "CodecInstaller.h"
+#include "app/AppIcons.h"
 #include "app/QtPrompter.h"
 #include "net/Services.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrune"));
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(kes::AppIcons::windowIcon());
     kes::QtPrompter prompter;
     kes::Prompter::install(&prompter);
 
