@@ -85,7 +85,7 @@ private Q_SLOTS:
         QVERIFY(entriesIn(dir.path()).isEmpty());
     }
 
-    void refusedConnectionAndCancelAndSizeBoundAreErrors()
+    void refusedConnectionRedirectsCancelAndSizeBound()
     {
         QTemporaryDir dir;
         // A port nobody listens on: curl's own text comes back.
@@ -97,6 +97,15 @@ private Q_SLOTS:
         Download::Result cancel = Download::fetch(served("good.zip"), dir.filePath("a.zip"), zipOptions(), {}, &cancelled);
         QVERIFY(!cancel.ok);
         QVERIFY2(cancel.error.contains("cancelled"), qPrintable(cancel.error));
+
+        // The server redirects "/downloads" to "/downloads/" (its listing, a web page):
+        // followed when allowed, refused beyond the bound.
+        Download::Result followed = Download::fetch(QUrl(TestPeers::httpBase() + "/downloads"), dir.filePath("a.zip"), zipOptions());
+        QVERIFY2(followed.error.contains("web page"), qPrintable(followed.error));
+        Download::Options noRedirect = zipOptions();
+        noRedirect.maxRedirects = 0;
+        Download::Result bounded = Download::fetch(QUrl(TestPeers::httpBase() + "/downloads"), dir.filePath("a.zip"), noRedirect);
+        QVERIFY2(bounded.error.contains("redirect", Qt::CaseInsensitive), qPrintable(bounded.error));
 
         Download::Options small = zipOptions();
         small.maxBytes = 1000;
