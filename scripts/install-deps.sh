@@ -8,7 +8,7 @@ PACKAGES=(
   # build (clang and its runtime for the fuzz targets)
   build-essential cmake ninja-build pkg-config qt6-base-dev clang libclang-rt-14-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
-  libpulse-dev libmp3lame-dev libfftw3-dev
+  libpulse-dev libmp3lame-dev libfftw3-dev libcurl4-openssl-dev libzip-dev
   # run: a font with the Chinese characters of the interface
   fonts-wqy-microhei
   # test: virtual display, the local peers of tests/servers, tools the tests call

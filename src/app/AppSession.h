@@ -41,6 +41,8 @@ public:
     // The playback commands every control calls.
     PlaybackCommands &commands() { return m_commands; }
     GreetingSound &greeting() { return m_greeting; }
+    // The audio engine, for sounds beside the station (the meditation preview).
+    Engine &engine() { return m_engine; }
     // Plans, the plan runner, the sleep timer and the completion actions.
     Scheduler &scheduler() { return m_scheduler; }
     QString statusText() const { return m_statusText; }

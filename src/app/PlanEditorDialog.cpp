@@ -1,6 +1,7 @@
 #include "app/PlanEditorDialog.h"
 
 #include "app/AppSession.h"
+#include "app/MeditationPage.h"
 #include "catalogue/NodeRules.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -41,8 +42,13 @@ PlanEditorDialog::PlanEditorDialog(AppSession &session, bool modifying, QWidget 
 
     m_pages = new QTabWidget;
     m_pages->addTab(buildNormalPage(), QStringLiteral("普通"));
-    // Meditation plans have their own page; its content is not built yet.
-    m_pages->addTab(new QWidget, QStringLiteral("冥想"));
+    // A meditation plan takes the normal page's period and plan kind.
+    m_meditation = new MeditationPage(session, [this] {
+        readControls();
+        return m_form.entry();
+    });
+    connect(m_meditation, &MeditationPage::planCreated, this, &PlanEditorDialog::closeAfterSaving);
+    m_pages->addTab(m_meditation, QStringLiteral("冥想"));
     m_pages->setCurrentIndex(0);
     layout->addWidget(m_pages);
     m_pages->setVisible(m_runnerSwitch->isChecked());
@@ -231,12 +237,23 @@ void PlanEditorDialog::showForm()
 void PlanEditorDialog::savePlan()
 {
     readControls();
-    Settings &settings = m_session.settings();
     m_session.scheduler().plans().save(m_form.entry());
+    closeAfterSaving();
+}
+
+void PlanEditorDialog::closeAfterSaving()
+{
+    Settings &settings = m_session.settings();
     if (!settings.save())
         Prompter::current().error(QStringLiteral("设置保存失败：") + settings.errorString());
     Q_EMIT m_session.goToNodeRequested(NodeTexts::StationTasks);
     accept();
+}
+
+void PlanEditorDialog::done(int result)
+{
+    m_meditation->saveList();
+    QDialog::done(result);
 }
 
 void PlanEditorDialog::deletePlan()

@@ -18,6 +18,7 @@ class QToolButton;
 namespace kes {
 
 class AppSession;
+class MeditationPage;
 
 // The plan editor ("计划任务"): binds its controls to a PlanEditorForm and
 // saves or deletes through the scheduler's plan book. It works on the station
@@ -47,12 +48,17 @@ public:
     QPushButton *saveButton() const { return m_save; }
     QPushButton *deleteButton() const { return m_delete; }
     QToolButton *quickEndButton(int minutes) const;
+    MeditationPage *meditationPage() const { return m_meditation; }
 
     // The save button ("增加" / "修改") and the delete button ("删除").
     void savePlan();
     void deletePlan();
 
+    // Closing keeps the meditation list for the next opening.
+    void done(int result) override;
+
 private:
+    void closeAfterSaving();
     QWidget *buildNormalPage();
     void showForm();
     void readControls();
@@ -60,6 +66,7 @@ private:
     AppSession &m_session;
     PlanEditorForm m_form;
     QTabWidget *m_pages = nullptr;
+    MeditationPage *m_meditation = nullptr;
     QLineEdit *m_name = nullptr;
     QComboBox *m_kind = nullptr;
     QRadioButton *m_everyDay = nullptr;

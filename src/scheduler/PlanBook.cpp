@@ -29,18 +29,33 @@ bool PlanBook::commit()
     return false;
 }
 
+void PlanBook::writeEntry(const Entry &entry)
+{
+    // The pickers hold today's date; only the time of day counts.
+    const QDate today = Clock::current().today();
+    m_stations.setText(Field::Name, entry.stationName);
+    m_stations.setText(Field::Cycle, entry.cycle);
+    m_stations.setValue(Field::StartTime, QDateTime(today, entry.start));
+    m_stations.setValue(Field::EndTime, QDateTime(today, entry.end));
+    m_stations.setText(Field::PlanKind, entry.kind);
+    m_stations.setValue(Field::Interval, PlanRules::intervalSeconds(entry.start, entry.end));
+    m_stations.setText(Field::FinishAction, entry.action);
+}
+
 bool PlanBook::save(const Entry &entry)
 {
+    if (!m_stations.isEmpty())
+        writeEntry(entry);
+    return commit();
+}
+
+bool PlanBook::add(const Entry &entry, const QList<std::pair<Field, QString>> &texts)
+{
     if (!m_stations.isEmpty()) {
-        // The pickers hold today's date; only the time of day counts.
-        const QDate today = Clock::current().today();
-        m_stations.setText(Field::Name, entry.stationName);
-        m_stations.setText(Field::Cycle, entry.cycle);
-        m_stations.setValue(Field::StartTime, QDateTime(today, entry.start));
-        m_stations.setValue(Field::EndTime, QDateTime(today, entry.end));
-        m_stations.setText(Field::PlanKind, entry.kind);
-        m_stations.setValue(Field::Interval, PlanRules::intervalSeconds(entry.start, entry.end));
-        m_stations.setText(Field::FinishAction, entry.action);
+        m_stations.append();
+        writeEntry(entry);
+        for (const auto &[field, text] : texts)
+            m_stations.setText(field, text);
     }
     return commit();
 }

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "catalogue/Station.h"
+
 #include <QDateTime>
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 namespace kes {
 
@@ -29,6 +34,10 @@ public:
     // view is empty), commits, refreshes the runner copy and reloads the table.
     // False (after telling the user) when the table cannot be saved.
     bool save(const Entry &entry);
+    // Adds the plan as a new row of its own (a meditation plan), with the
+    // given texts in its other fields; nothing is added when the view is
+    // empty, but the table is committed all the same.
+    bool add(const Entry &entry, const QList<std::pair<Field, QString>> &texts);
     // Asks "是否删除此条计划？"; on OK clears the current row's plan kind and
     // commits as save() does. Returns whether it was deleted.
     bool removeCurrent();
@@ -42,6 +51,7 @@ public:
 
 private:
     bool commit();
+    void writeEntry(const Entry &entry);
 
     StationTable &m_stations;
     StationTable &m_runnerCopy;

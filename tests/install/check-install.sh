@@ -11,6 +11,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # What is installed, and nothing more (no tools, tests, libraries or headers).
 expected=(
   bin/kestrune
+  bin/codecfetch
   share/applications/kestrune.desktop
   share/metainfo/org.kestrune.Kestrune.metainfo.xml
   share/icons/hicolor/scalable/apps/kestrune.svg
@@ -27,6 +28,7 @@ wanted=$(printf '%s\n' "${expected[@]}" | sort)
 [ "$actual" = "$wanted" ] || fail "installed files differ from the expected ones:
 $(diff <(echo "$wanted") <(echo "$actual") || true)"
 [ -x "$prefix/bin/kestrune" ] || fail "bin/kestrune is not executable"
+[ -x "$prefix/bin/codecfetch" ] || fail "bin/codecfetch is not executable"
 
 desktop-file-validate "$prefix/share/applications/kestrune.desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/org.kestrune.Kestrune.metainfo.xml" >/dev/null \
