@@ -156,8 +156,8 @@ private:
 
 void MainWindow::bindCollections()
 {
-    buildFavouriteButton();
     buildCollectionItems();
+    buildFavouriteButton();
     buildTreeMenu();
     bindStationDrag();
     // Every click on a row keeps the favourite button and item in step with it.
