@@ -19,6 +19,8 @@
 #include "settings/Settings.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
@@ -122,6 +124,15 @@ private Q_SLOTS:
         QCOMPARE(savedRow("乙台").text(Field::Favourite), QString("★"));
         Q_EMIT m_app.window->gridMenu()->aboutToShow();
         QCOMPARE(m_app.window->favouriteItem()->text(), QString("取消收藏"));
+        const QStringList items = visibleItems(m_app.window->gridMenu());
+        const QStringList ours{"添加自定义电台...", "添加到单键播放", "添加到分组...", "取消收藏", "自定义电台相关",
+                               "将当前电台转为“用户自定义”类型", "清空收藏夹", "彻底删除电台", "诊断电台"};
+        QStringList inOrder;
+        for (const QString &item : items)
+            if (ours.contains(item))
+                inOrder << item;
+        QCOMPARE(inOrder, ours);
+        m_app.window->gridMenu()->hide();
 
         m_app.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_app.window.get()));
@@ -286,8 +297,11 @@ private Q_SLOTS:
         QVERIFY(editor->tester().hasOpenStream());
         QCOMPARE(m_app.session->engine().streamCount(), streamsBefore + 1);
 
-        editor->addressBox()->setText("http://127.0.0.1:9/none.mp3");
-        editor->testButton()->click();
+        // Pasting with the test-after-paste option tests the pasted address.
+        QGuiApplication::clipboard()->setText("http://127.0.0.1:9/none.mp3");
+        editor->testAfterPasteOption()->setChecked(true);
+        editor->pasteButton()->click();
+        QCOMPARE(editor->addressBox()->text(), QString("http://127.0.0.1:9/none.mp3"));
         QVERIFY(done.wait(15000));
         QCOMPARE(editor->testButton()->toolTip(), QString("当前电台可能失效,请联系作者。"));
 
