@@ -23,7 +23,8 @@ AppSession::AppSession(QObject *parent)
     : QObject(parent), m_gridModel(&m_stations, StationTableModel::stationGridColumns()),
       m_player(m_engine), m_playback(m_stations, m_settings, m_player),
       m_commands(m_stations, m_settings, m_playback), m_greeting(m_engine),
-      m_scheduler(m_stations, m_runnerCopy, m_settings, m_commands)
+      m_scheduler(m_stations, m_runnerCopy, m_settings, m_commands),
+      m_marks(m_stations, m_tree, [this] { return saveTree(); }), m_customStations(m_stations)
 {
     m_stations.setCaseInsensitive(true);
     connect(&m_commands, &PlaybackCommands::allStationsRequested, this, &AppSession::showAllStations);
@@ -33,6 +34,10 @@ AppSession::AppSession(QObject *parent)
             Q_EMIT goToNodeRequested(m_tree.tree().root(0)->text);
     });
     m_scheduler.actions().exitProgram = [this] { exitWithoutQuestion(); };
+    m_marks.showAllStations = [this] { showAllStations(); };
+    m_customStations.showAllStations = [this] { showAllStations(); };
+    connect(&m_marks, &Marks::goToNodeRequested, this, &AppSession::goToNodeRequested);
+    connect(&m_customStations, &CustomStations::goToNodeRequested, this, &AppSession::goToNodeRequested);
 }
 
 AppSession::~AppSession() = default;
@@ -298,15 +303,7 @@ QStringList AppSession::interestSuggestions()
 
 void AppSession::clearListenedToday()
 {
-    m_stations.disableControls();
-    std::vector<Station> rows = m_stations.rows();
-    for (Station &row : rows)
-        row.setNull(Field::Custom1);
-    m_stations.setRows(std::move(rows));
-    m_stations.enableControls();
-    m_stations.commit();
-    Q_EMIT goToNodeRequested(m_tree.tree().isEmpty() ? QString() : m_tree.tree().root(0)->text);
-    m_stations.setFiltered(false);
+    m_marks.clearListenedToday(false);
 }
 
 bool AppSession::exitCommand()

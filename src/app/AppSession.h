@@ -5,6 +5,8 @@
 #include "catalogue/StationTable.h"
 #include "catalogue/StationTableModel.h"
 #include "catalogue/TreeFile.h"
+#include "collections/CustomStations.h"
+#include "collections/Marks.h"
 #include "playback/GreetingSound.h"
 #include "playback/PlaybackCommands.h"
 #include "playback/PlaybackController.h"
@@ -45,6 +47,11 @@ public:
     Engine &engine() { return m_engine; }
     // Plans, the plan runner, the sleep timer and the completion actions.
     Scheduler &scheduler() { return m_scheduler; }
+    // Favourites, groups and listened-today marks; user-defined stations.
+    Marks &marks() { return m_marks; }
+    CustomStations &customStations() { return m_customStations; }
+    // The audio engine (the custom station editor tests addresses on it).
+    Engine &engine() { return m_engine; }
     QString statusText() const { return m_statusText; }
     // Whether the audio engine could be set up (the status panel's add-on picture).
     bool audioReady() const { return m_audioReady; }
@@ -144,6 +151,8 @@ private:
     PlaybackCommands m_commands;
     GreetingSound m_greeting;
     Scheduler m_scheduler;
+    Marks m_marks;
+    CustomStations m_customStations;
     QStringList m_startProblems;
     QString m_statusText;
     QString m_rememberedCategory;

@@ -100,6 +100,7 @@ MainWindow::MainWindow(AppSession &session, QWidget *parent) : QMainWindow(paren
     qApp->installEventFilter(this);
     bindPlayback();
     bindScheduler();
+    bindCollections();
     bindSuggestions();
     bindProgressLine();
 }
@@ -703,6 +704,7 @@ void MainWindow::runShowSequence()
     if (second.isValid())
         m_tree->expand(second);
     m_session.loadSettingsForShow();
+    applyFavouritesCollapse();
     showBlindBoxGenre();
     if (m_firstShowPending) {
         m_firstShowPending = false;

@@ -22,8 +22,11 @@ class QTreeView;
 
 namespace kes {
 
+class AddToGroupDialog;
 class AppSession;
+class CustomStationDialog;
 class GridMenu;
+class GroupDialog;
 class MediaControlsBinding;
 class PlanEditorDialog;
 class StationTableModel;
@@ -80,6 +83,25 @@ public:
     PlanEditorDialog *createPlanEditor();
     void openPlanEditor();
 
+
+    // Favourites, groups and user-defined stations (MainWindowCollections.cpp):
+    // the favourite toggle button with its drop-down, the tree's context menu,
+    // the grid menu's items and the dialogs (created on the current node or row;
+    // the open* commands show them modally).
+    QToolButton *favouriteButton() const { return m_favouriteButton; }
+    QMenu *favouriteMenu() const { return m_favouriteMenu; }
+    QMenu *treeMenu() const { return m_treeMenu; }
+    QAction *favouriteItem() const { return m_favouriteItem; }
+    QAction *customStationItem() const { return m_customStationItem; }
+    QMenu *customStationsMenu() const { return m_customStationsMenu; }
+    QAction *convertItem() const { return m_convertItem; }
+    void toggleFavourite();
+    GroupDialog *createGroupDialog();
+    AddToGroupDialog *createAddToGroupDialog();
+    CustomStationDialog *createCustomStationEditor();
+    void openGroupDialog();
+    void openAddToGroupDialog();
+    void openCustomStationEditor();
 
     // Whether the window is topmost (the compact button and the stay-on-top
     // button share it).
@@ -141,6 +163,13 @@ private:
     void onTrayActivated(int reason);
     void restoreFromTray();
     void bindScheduler();
+    void bindCollections();
+    void buildFavouriteButton();
+    void buildCollectionItems();
+    void buildTreeMenu();
+    void bindStationDrag();
+    void showFavouriteCaption(const QString &caption);
+    void applyFavouritesCollapse();
     void buildPlanGrid();
     void buildSleepButton();
     void showPlanList(bool shown);
@@ -178,6 +207,13 @@ private:
     QAction *m_addPlanItem = nullptr;
     QToolButton *m_sleepButton = nullptr;
     bool m_planListShown = false;
+    QToolButton *m_favouriteButton = nullptr;
+    QMenu *m_favouriteMenu = nullptr;
+    QMenu *m_treeMenu = nullptr;
+    QAction *m_favouriteItem = nullptr;
+    QAction *m_customStationItem = nullptr;
+    QMenu *m_customStationsMenu = nullptr;
+    QAction *m_convertItem = nullptr;
     bool m_onTop = false;
     bool m_compact = false;
     bool m_gridMenuAutoOpen = true;
