@@ -102,6 +102,7 @@ MainWindow::MainWindow(AppSession &session, QWidget *parent) : QMainWindow(paren
     bindScheduler();
     bindSuggestions();
     bindProgressLine();
+    bindTv();
 }
 
 MainWindow::~MainWindow()
@@ -648,6 +649,7 @@ void MainWindow::onPageChanged(int page)
 {
     // The tray's playback entries belong to the station browser.
     m_trayMenu->setPlaybackEntriesVisible(page == 0);
+    tvPageChanged(page);
 }
 
 void MainWindow::restoreFromTray()
