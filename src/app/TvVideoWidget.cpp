@@ -44,21 +44,24 @@ void TvVideoWidget::releaseRenderer()
 {
     if (!m_render)
         return;
+    m_lostTrack = m_player.isActive() ? m_player.videoTrack() : 0;
     mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
     mpv_render_context_free(m_render);
     m_render = nullptr;
+}
+
+void TvVideoWidget::contextGoing()
+{
+    makeCurrent();
+    releaseRenderer();
+    doneCurrent();
 }
 
 void TvVideoWidget::initializeGL()
 {
     // The context goes when the widget moves to another window; the renderer
     // must go with it, while the context is still current.
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this,
-            [this] {
-                makeCurrent();
-                releaseRenderer();
-                doneCurrent();
-            },
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TvVideoWidget::contextGoing,
             Qt::UniqueConnection);
     if (!m_player.isReady() || m_render)
         return;
@@ -79,6 +82,10 @@ void TvVideoWidget::initializeGL()
                                       Qt::QueuedConnection);
         },
         this);
+    if (m_lostTrack > 0) {
+        m_player.selectVideoTrack(m_lostTrack);
+        m_lostTrack = 0;
+    }
 }
 
 void TvVideoWidget::onFrameReady()

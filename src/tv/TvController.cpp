@@ -111,9 +111,18 @@ void TvController::playInWindow(TvPlayer &player, const WindowFields &fields)
 void TvController::playByName(const QString &name)
 {
     Q_EMIT stationGridRequested();
+    const int before = m_stations.isEmpty() ? -1 : m_stations.dataIndex(m_stations.currentViewRow());
     m_stations.setFilter(QString());
     m_stations.setFiltered(true);
-    m_stations.locate(name);
+    // Without a row of that name, the row that was current is shown again.
+    if (!m_stations.locate(name) && before >= 0) {
+        for (int row = 0; row < m_stations.count(); ++row) {
+            if (m_stations.dataIndex(row) == before) {
+                m_stations.setRecNo(row + 1);
+                break;
+            }
+        }
+    }
     showCurrentInPage();
 }
 
