@@ -19,6 +19,11 @@ TvWindow::TvWindow(TvController &tv, const TvController::WindowFields &fields, Q
     resize(normalSize());
     m_player = new TvPlayer(this);
     tv.adopt(m_player);
+    // A window left open when the program's TV commands go goes with them.
+    connect(&tv, &QObject::destroyed, this, [this] {
+        hide();
+        deleteLater();
+    });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new TvPlayerView(*m_player);

@@ -98,7 +98,9 @@ TvController::WindowFields TvController::currentFields() const
 void TvController::showCurrentInPage()
 {
     const QString name = m_stations.text(Field::Name);
-    play(*m_pagePlayer, name, m_stations.text(Field::Address));
+    // A radio row has no picture: the page keeps what it shows.
+    if (m_stations.text(Field::VideoKind) == Vocab::kTvStation)
+        play(*m_pagePlayer, name, m_stations.text(Field::Address));
     Q_EMIT captionChanged(name);
 }
 

@@ -79,6 +79,7 @@ void TvPlayer::play(const QString &address)
     m_audioReported = false;
     m_buffering = 0;
     if (!m_mpv) {
+        m_error = QStringLiteral("无法初始化视频播放器");
         setState(State::Failed);
         return;
     }

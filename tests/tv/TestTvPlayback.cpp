@@ -14,7 +14,10 @@
 #include "app/TvPlayerView.h"
 #include "app/TvVideoWidget.h"
 #include "app/TvWindow.h"
+#include "platform/Clock.h"
 #include "platform/NetworkState.h"
+#include "scheduler/PlanRules.h"
+#include "scheduler/Scheduler.h"
 #include "playback/PlaybackCommands.h"
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
@@ -22,6 +25,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTest>
@@ -353,6 +357,36 @@ private Q_SLOTS:
         QCOMPARE(list.readAll(), QStringLiteral("第二电视\r\n").toUtf8());
         QCOMPARE(m_notes->notes.constLast().text, QString("<第二电视> 已成功添加到推荐列表中。"));
         QCOMPARE(m_notes->notes.constLast().title, QString("Kestrune"));
+    }
+
+    // A TV plan brings its station up in a TV window and its end closes it.
+    void tvPlanOpensAWindowThatItsEndCloses()
+    {
+        const QDate day(2024, 3, 13);
+        ManualClock clock(QDateTime(day, QTime(7, 59, 50)));
+        Clock::install(&clock);
+        const auto uninstall = qScopeGuard([] { Clock::install(nullptr); });
+        m_app.close();
+        Station row = tvStation("彩条电视", m_bars);
+        row.setText(Field::PlanKind, PlanVocab::TimedPlay);
+        row.setDateTime(Field::StartTime, CdsDateTime::fromDateTime(QDateTime(day, QTime(8, 0))));
+        row.setDateTime(Field::EndTime, CdsDateTime::fromDateTime(QDateTime(day, QTime(8, 0, 10))));
+        row.setInterval(10);
+        QVERIFY(m_app.writeStations({WindowFixture::audioStation("测试电台", m_bars), row}));
+        QVERIFY(m_app.open());
+        PlanRunner &runner = m_app.session->scheduler().runner();
+        runner.start();
+        clock.set(QDateTime(day, QTime(8, 0, 0, 300)));
+        runner.tick();
+        QVERIFY(runner.isTvPlanRunning());
+        QPointer<TvWindow> opened = window().tvWindow();
+        QVERIFY(opened);
+        QCOMPARE(opened->fields().stationName, QString("彩条电视"));
+        QVERIFY(runner.isCompletionArmed()); // re-armed once the window plays
+        clock.set(QDateTime(day, QTime(8, 0, 11)));
+        runner.completionTick();
+        QVERIFY(!runner.isTvPlanRunning());
+        QVERIFY(QTest::qWaitFor([&opened] { return opened.isNull(); }, 5000));
     }
 
     // Listen-to-TV: a TV row with an HLS web address plays as radio until
