@@ -1,7 +1,8 @@
 #!/bin/sh
 # TV benchmark: start to first video frame and first audio, and CPU per 60 s
 # of a 720p HLS stream in the TV player, against mpv (--vo=gpu) on the same
-# stream and display, ratios in one run.
+# stream and display (its EGL context: the one that works on a bare X server),
+# ratios in one run.
 #   bench/tv/run.sh [BUILD_DIR] [tv.py options]
 # Needs a display (DISPLAY) and a sound server (PulseAudio or PipeWire).
 # Builds bench_tv in BUILD_DIR (default: build-bench beside the sources),
@@ -15,8 +16,8 @@ cmake --build "$build" -j2 --target bench_tv
 work=$(mktemp -d)
 trap 'kill $server 2>/dev/null; rm -rf "$work"' EXIT INT TERM
 ffmpeg -hide_banner -nostdin -loglevel error -y \
-  -f lavfi -i "testsrc2=size=1280x720:rate=30:duration=150" \
-  -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=150" \
+  -f lavfi -i "testsrc2=size=1280x720:rate=30:duration=90" \
+  -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=90" \
   -c:v libx264 -preset veryfast -g 60 -b:v 2500k -pix_fmt yuv420p -c:a aac -b:a 128k -ac 2 \
   -f hls -hls_time 4 -hls_list_size 0 -hls_playlist_type vod \
   -hls_segment_filename "$work/s%d.ts" "$work/tv720.m3u8"

@@ -48,7 +48,7 @@ def main():
     a = ap.parse_args()
     here = os.path.dirname(os.path.abspath(__file__))
     ours_cmd = [a.bench_tv, a.url]
-    mpv_cmd = ["mpv", "--no-config", "--vo=gpu", "--ao=pulse", "--geometry=645x458", "--force-window=yes",
+    mpv_cmd = ["mpv", "--no-config", "--vo=gpu", "--gpu-context=x11egl", "--ao=pulse", "--geometry=645x458", "--force-window=yes",
                "--really-quiet", f"--script={here}/probe.lua", a.url]
     results = {"ours": [], "mpv": []}
     for run in range(a.runs):
