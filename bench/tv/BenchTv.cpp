@@ -9,6 +9,7 @@
 #include "tv/TvPlayer.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -17,6 +18,8 @@ using namespace kes;
 
 int main(int argc, char **argv)
 {
+    QElapsedTimer clock;
+    clock.start();
     QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: bench_tv ADDRESS\n");
@@ -34,13 +37,26 @@ int main(int argc, char **argv)
         std::printf("%s\n", what);
         std::fflush(stdout);
     };
-    QObject::connect(view->video(), &TvVideoWidget::firstFrameDrawn, [&] { say("video"); });
-    QObject::connect(&player, &TvPlayer::audioStarted, [&] { say("audio"); });
+    // Where the start's time goes, on standard error.
+    const auto note = [&clock](const char *what) { std::fprintf(stderr, "%6lld ms %s\n", clock.elapsed(), what); };
+    QObject::connect(view->video(), &TvVideoWidget::firstFrameDrawn, [&] {
+        note("first frame");
+        say("video");
+    });
+    QObject::connect(&player, &TvPlayer::audioStarted, [&] {
+        note("first audio");
+        say("audio");
+    });
+    note("application");
+    QObject::connect(&player, &TvPlayer::videoStarted, [&] { note("video size known"); });
     QObject::connect(&player, &TvPlayer::stateChanged, [&](TvPlayer::State state) {
+        if (state == TvPlayer::State::Buffering)
+            note("loaded, buffering");
         if (state == TvPlayer::State::Failed)
             std::fprintf(stderr, "failed: %s\n", qPrintable(player.errorText()));
     });
     window.show();
+    note("window shown");
     player.play(address);
     return app.exec();
 }

@@ -235,15 +235,14 @@ void TvPlayer::handleEvent(const mpv_event &event)
 void TvPlayer::refreshPlaybackState()
 {
     if (!m_loaded) {
-        if (m_state == State::Buffering && m_pausedForCache)
-            Q_EMIT stateChanged(m_state); // a new percentage
         return;
     }
     const State next = m_paused ? State::Paused
                        : (m_pausedForCache || m_coreIdle) ? State::Buffering
                                                           : State::Playing;
-    if (next == State::Buffering && m_state == State::Buffering)
+    if (next == State::Buffering && m_state == State::Buffering && m_buffering != m_shownBuffering)
         Q_EMIT stateChanged(m_state); // a new percentage
+    m_shownBuffering = m_buffering;
     setState(next);
 }
 

@@ -66,6 +66,7 @@ private:
     QString m_error;
     int m_volume = 100;
     int m_buffering = 0;
+    int m_shownBuffering = -1;
     bool m_paused = false;
     bool m_pausedForCache = false;
     bool m_coreIdle = true;
