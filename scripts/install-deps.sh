@@ -9,13 +9,15 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config qt6-base-dev clang libclang-rt-14-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   libpulse-dev libmp3lame-dev libfftw3-dev libcurl4-openssl-dev libzip-dev
+  # TV playback: libmpv in an OpenGL widget (Mesa renders it without a GPU)
+  libmpv-dev libqt6opengl6-dev libgl1-mesa-dri libegl-mesa0
   # run: a font with the Chinese characters of the interface
   fonts-wqy-microhei
   # test: virtual display, the local peers of tests/servers, tools the tests call
   xvfb xauth pulseaudio pulseaudio-utils icecast2 ffmpeg python3 python3-dbusmock dbus curl
   desktop-file-utils appstream
 )
-BENCH_PACKAGES=(libxcb1-dev xdotool x11-utils trayer)
+BENCH_PACKAGES=(libxcb1-dev xdotool x11-utils trayer mpv)
 [ "${1:-}" = --bench ] && PACKAGES+=("${BENCH_PACKAGES[@]}")
 
 # One query for every package; unknown names are simply not reported.

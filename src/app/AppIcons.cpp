@@ -35,6 +35,8 @@ Glyph glyphOf(int index)
     case 15: return {QChar(0x0031), 0xFFC0392B}; // PG18+
     case 16: return {QChar(0x25B7), 0xFF8E44AD}; // film loop
     case 21: return {QChar(0x25CE), 0xFF2F9BD6}; // standard search
+    case 45: return {QChar(0x25A3), 0xFF2FAE4F}; // TV mode on
+    case 46: return {QChar(0x25A3), 0xFF8C8C8C}; // TV mode off
     default: return {QChar(0x266B), 0xFF2F9BD6};
     }
 }

@@ -103,6 +103,7 @@ MainWindow::MainWindow(AppSession &session, QWidget *parent) : QMainWindow(paren
     bindCollections();
     bindSuggestions();
     bindProgressLine();
+    bindTv();
 }
 
 MainWindow::~MainWindow()
@@ -649,6 +650,7 @@ void MainWindow::onPageChanged(int page)
 {
     // The tray's playback entries belong to the station browser.
     m_trayMenu->setPlaybackEntriesVisible(page == 0);
+    tvPageChanged(page);
 }
 
 void MainWindow::restoreFromTray()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tv/TvController.h"
 
 #include <QTimer>
 
@@ -35,6 +36,8 @@ class SearchController;
 class StationGrid;
 class TrayMenu;
 class TopStrip;
+class TvPage;
+class TvWindow;
 
 // The main window: a fixed 720 × 503 client area (720 × 75 compact) with the
 // top strip, the category tree on the left and the station grid in the centre,
@@ -102,6 +105,21 @@ public:
     void openGroupDialog();
     void openAddToGroupDialog();
     void openCustomStationEditor();
+
+    // TV mode (MainWindowTv.cpp): the TV commands, the TV page (page "4"),
+    // the latest TV window, the TV mode button under the tree, the
+    // listen-to-TV toggle and the grid menu's add-to-list item.
+    TvController &tv() const { return *m_tv; }
+    TvPage *tvPage() const { return m_tvPage; }
+    TvWindow *tvWindow() const;
+    QToolButton *tvModeButton() const { return m_tvModeButton; }
+    QToolButton *listenToTvButton() const { return m_listenToTvButton; }
+    QAction *addToTvListItem() const { return m_addToTvListItem; }
+    // The TV mode button's click (`tag` 0 or 1 flips the setting and saves).
+    void tvModeButtonClicked();
+    // The TV window size setting acts on the open TV window (the settings
+    // dialog calls this when its choice changes).
+    void applyTvWindowSize();
 
     // Whether the window is topmost (the compact button and the stay-on-top
     // button share it).
@@ -179,6 +197,13 @@ private:
     void runShowSequence();
     // The blind box's hint: the genre it plays (the setting `rand`).
     void showBlindBoxGenre();
+    void bindTv();
+    void buildTvButtons();
+    void showTvModeButton();
+    void tvPageChanged(int page);
+    void openTvWindow(const TvController::WindowFields &fields);
+    void tvWindowClosed();
+    void armTvPlanTimer();
 
     AppSession &m_session;
     QStackedWidget *m_pages = nullptr;       // main page set "Default", "1".."4"
@@ -221,6 +246,12 @@ private:
     Qt::WindowStates m_savedState = Qt::WindowNoState;
     bool m_closing = false;
     bool m_firstShowPending = true;
+    TvController *m_tv = nullptr;
+    TvPage *m_tvPage = nullptr;
+    QPointer<TvWindow> m_tvWindow;
+    QToolButton *m_tvModeButton = nullptr;
+    QToolButton *m_listenToTvButton = nullptr;
+    QAction *m_addToTvListItem = nullptr;
     // The status line's text while a play request connects and buffers.
     std::optional<QString> m_progressLine;
 };

@@ -3,6 +3,7 @@
 #include "playback/PlaybackCommands.h"
 #include "playback/PlaybackController.h"
 #include "playback/SoundControl.h"
+#include "tv/TvController.h"
 
 #include <QDBusError>
 #include <QtDebug>
@@ -25,7 +26,12 @@ MediaControls::Commands MediaControlsBinding::commandsFor(std::function<void()> 
 {
     PlaybackCommands &commands = m_commands;
     MediaControls::Commands c;
-    c.toggle = [&commands] { commands.taskbarToggle(); };
+    c.toggle = [this, &commands] {
+        if (m_tv && m_tv->isPlaying())
+            m_tv->stopAll();
+        else
+            commands.taskbarToggle();
+    };
     c.next = [&commands] { commands.next(); };
     c.previous = [&commands] { commands.previous(); };
     c.record = [&commands] { commands.record(); };
@@ -57,6 +63,17 @@ void MediaControlsBinding::bindPlayback()
     connect(&playback, &PlaybackController::muteChanged, this,
             [this](const SoundControl::MuteView &view) { m_controls->setMuted(view.muted); });
     connect(&m_commands, &PlaybackCommands::volumePositionChanged, this, &MediaControlsBinding::showVolume);
+}
+
+void MediaControlsBinding::bindTv(TvController &tv)
+{
+    m_tv = &tv;
+    connect(&tv, &TvController::started, this, [this](const QString &name) {
+        m_station = name;
+        m_controls->setNowPlaying(name, QString());
+        m_controls->setPlaying(true);
+    });
+    connect(&tv, &TvController::stopped, this, [this] { m_controls->setPlaying(m_commands.isPlaying()); });
 }
 
 bool MediaControlsBinding::start(const QDBusConnection &connection)

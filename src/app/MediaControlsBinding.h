@@ -9,6 +9,7 @@
 namespace kes {
 
 class PlaybackCommands;
+class TvController;
 
 // Ties the desktop media controls (the taskbar's play/stop, record and mute
 // buttons) to the playback commands: what plays and the button states go
@@ -24,6 +25,8 @@ public:
     // Offers the controls on the bus. Without a session bus, or when another
     // program holds the name, the program runs on without them.
     bool start(const QDBusConnection &connection);
+    // TV players show on the controls too, and play/stop stops them.
+    void bindTv(TvController &tv);
 
 private:
     MediaControls::Commands commandsFor(std::function<void()> raise);
@@ -33,6 +36,7 @@ private:
     PlaybackCommands &m_commands;
     MediaControls *m_controls = nullptr;
     QString m_station;
+    TvController *m_tv = nullptr;
 };
 
 } // namespace kes

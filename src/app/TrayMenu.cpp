@@ -25,7 +25,7 @@ TrayMenu::TrayMenu(PlaybackCommands &commands, GridMenu &gridMenu, Settings &set
     m_playback->addAction(QStringLiteral("静音"), &commands, &PlaybackCommands::toggleMute);
     m_playback->addAction(QStringLiteral("正常播放速度"), &commands, &PlaybackCommands::normalSpeed);
     m_record = addAction(QStringLiteral("录制当前电台"), &commands, &PlaybackCommands::record);
-    addSeparator();
+    m_afterRecord = addSeparator();
     m_previous = addAction(QString(), &commands, &PlaybackCommands::previous);
     m_next = addAction(QString(), &commands, &PlaybackCommands::next);
     addSeparator();
@@ -55,6 +55,14 @@ void TrayMenu::setPlaybackEntriesVisible(bool visible)
 {
     m_presets->menuAction()->setVisible(visible);
     m_playback->menuAction()->setVisible(visible);
+}
+
+void TrayMenu::setTvWindowShown(bool shown)
+{
+    setPlaybackEntriesVisible(!shown);
+    m_afterRecord->setVisible(!shown);
+    if (!shown)
+        m_record->setVisible(true);
 }
 
 } // namespace kes

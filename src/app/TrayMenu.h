@@ -21,6 +21,9 @@ public:
     void prepare();
     // Hidden while a page other than the station browser shows.
     void setPlaybackEntriesVisible(bool visible);
+    // While a TV window shows: no playback control, presets, nor the
+    // separator below the record item.
+    void setTvWindowShown(bool shown);
 
     QAction *nowPlayingItem() const { return m_nowPlaying; }
     QMenu *presetsMenu() const { return m_presets; }
@@ -44,6 +47,7 @@ private:
     QMenu *m_playback = nullptr;
     QAction *m_play = nullptr;
     QAction *m_record = nullptr;
+    QAction *m_afterRecord = nullptr;
     QAction *m_previous = nullptr;
     QAction *m_next = nullptr;
     QAction *m_exit = nullptr;

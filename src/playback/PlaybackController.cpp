@@ -45,7 +45,7 @@ QString PlaybackController::lastStationName() const
 
 void PlaybackController::selectionChanged()
 {
-    m_selection.refresh(m_stations, false);
+    m_selection.refresh(m_stations, m_listenToTv);
 }
 
 void PlaybackController::setPlayButton(bool playing)
@@ -99,14 +99,16 @@ void PlaybackController::playSelected(PlaySource source)
         Q_EMIT windowTitleChanged(m_selection.name);
         m_source = source;
     } else {
-        // TV stations play in the TV page or window, which this build does not
-        // have yet: nothing plays and the controls stay stopped.
-        if (!m_selection.isTvVideo()) {
+        // A TV station plays in the TV page or a TV window; the radio controls
+        // say stopped either way.
+        const bool tv = m_selection.kind == Vocab::kTvStation;
+        if (!tv) {
             Prompter::current().show({TransportRules::olderCatalogueMessage(), QStringLiteral("Kestrune"),
                                       Prompter::Icon::Warning, Prompter::Buttons::Ok, false});
         }
         stopAndReset(StopOrder::StreamFirst);
-        return;
+        if (tv)
+            Q_EMIT tvStationRequested();
     }
     m_stations.markAndSave();
 }
@@ -137,8 +139,13 @@ void PlaybackController::toggle(PlaySource source, StopOrder order)
         return;
     }
     selectionChanged();
-    if (m_selection.isAudio())
+    if (m_selection.isAudio()) {
         playSelected(source);
+    } else if (m_selection.isTvVideo()) {
+        stopStream();
+        Q_EMIT tvStationRequested();
+        m_stations.markAndSave();
+    }
 }
 
 void PlaybackController::stopPlaying(StopOrder order)

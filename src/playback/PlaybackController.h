@@ -35,6 +35,10 @@ public:
 
     // Selection handling: copy the current row's fields.
     void selectionChanged();
+    // Listen-to-TV mode: the selection handling rewrites TV rows with an HLS
+    // web address into audio stations.
+    void setListenToTvMode(bool on) { m_listenToTv = on; }
+    bool isListenToTvMode() const { return m_listenToTv; }
     // Play selected (double click, Enter).
     void playSelected(PlaySource source = PlaySource::User);
     // The play button, the space key, the menus' play items.
@@ -83,6 +87,8 @@ Q_SIGNALS:
     void stopRecordingRequested();
     // A user command took over from a running plan: its completion must not run.
     void planTimersStopped();
+    // A TV station was started: the TV page or a TV window shows it.
+    void tvStationRequested();
 
 private:
     enum class StopOrder { TimersFirst, StreamFirst };
@@ -102,6 +108,7 @@ private:
     SoundControl m_sound;
     QTimer m_statusTimer;
     bool m_playing = false;
+    bool m_listenToTv = false;
     PlaySource m_source = PlaySource::None;
     QString m_userTitle;
     QString m_planTitle;

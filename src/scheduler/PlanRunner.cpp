@@ -65,9 +65,6 @@ int PlanRunner::findDue(const QDateTime &previous, const QDateTime &now, QDateTi
     const std::vector<Station> &rows = m_runnerCopy.rows();
     for (int row = 0; row < int(rows.size()); ++row) {
         const Station &station = rows[std::size_t(row)];
-        // TV plans need the TV player, which this build does not have.
-        if (station.text(Field::VideoKind) == Vocab::kTvStation)
-            continue;
         const std::optional<QDateTime> due = PlanRules::dueStart(station, previous, now);
         if (!due || m_lastRuns.value(planKey(station)) == due->date())
             continue;
@@ -126,6 +123,12 @@ void PlanRunner::startTimedPlay(const QDateTime &start)
         return;
     }
     balloon(PlanRules::startBalloon(m_plan.kind, m_plan.name));
+    if (m_plan.videoKind == Vocab::kTvStation) {
+        startTvPlan(start);
+        openVolume();
+        return;
+    }
+    m_tvPlan = false;
     PlaybackController &playback = m_commands.playback();
     // A station of another kind shows its balloon and counts down, silently.
     if (m_plan.stationKind == Vocab::kAudioStation) {
@@ -142,6 +145,7 @@ void PlanRunner::startPlayAndRecord(const QDateTime &start)
         balloon(PlanRules::recordOfflineBalloon());
         return;
     }
+    m_tvPlan = false;
     if (m_plan.stationKind == Vocab::kAudioStation) {
         PlaybackController &playback = m_commands.playback();
         playback.setPlanTitle(m_plan.title);
@@ -152,6 +156,20 @@ void PlanRunner::startPlayAndRecord(const QDateTime &start)
     balloon(PlanRules::startBalloon(m_plan.kind, m_plan.name));
     arm(start);
     openVolume();
+}
+
+void PlanRunner::startTvPlan(const QDateTime &start)
+{
+    m_tvPlan = true;
+    arm(start);
+    // Play selected disarms the countdown; the TV page or window re-arms it.
+    Q_EMIT tvPlanStarted(m_plan.name);
+}
+
+void PlanRunner::rearmTvCompletion()
+{
+    if (m_tvPlan && m_plan.running)
+        m_completion.start();
 }
 
 void PlanRunner::recordWhenPlaying()
@@ -217,11 +235,17 @@ void PlanRunner::complete()
     disarm();
     PlaybackController &playback = m_commands.playback();
     const bool recorded = m_commands.isRecording();
-    const bool playing = playback.isPlaying();
-    // Stops the stream, ends the recording and the mute; the controls say stopped.
-    playback.stop();
-    if (playing)
-        Q_EMIT firstNodeRequested();
+    if (m_tvPlan) {
+        // The TV window closes; a TV page in the main window plays on.
+        Q_EMIT tvWindowCloseRequested();
+        m_tvPlan = false;
+    } else {
+        const bool playing = playback.isPlaying();
+        // Stops the stream, ends the recording and the mute; the controls say stopped.
+        playback.stop();
+        if (playing)
+            Q_EMIT firstNodeRequested();
+    }
     playback.setPlanTitle(QString());
     m_plan.title.clear();
     m_plan.running = false;

@@ -23,7 +23,9 @@ class StationTable;
 // stops playback (and recording) and performs the plan's completion action.
 // A minute before a power action a desktop notification offers to cancel it.
 // Time comes from the Clock; everything runs on the user-interface thread.
-// TV plans wait for the TV player: the runner passes over them.
+// A TV plan brings the window back and starts its station as play selected
+// does; the TV page or TV window re-arms the plan's countdown when it opens,
+// and the plan's end closes the TV window (the TV page plays on).
 class PlanRunner : public QObject {
     Q_OBJECT
 public:
@@ -57,16 +59,27 @@ public:
     // Seconds until the running plan ends (the countdown); 0 when none is armed.
     qint64 secondsLeft() const;
     ActionNotification &notice() { return m_notice; }
+    // `tv`: the running plan is a TV plan.
+    bool isTvPlanRunning() const { return m_tvPlan; }
+    // The TV page or a TV window opened: the TV plan's countdown runs again
+    // while a TV plan runs.
+    void rearmTvCompletion();
 
 Q_SIGNALS:
     // A plan end stopped playback: the tree goes to its first node.
     void firstNodeRequested();
+    // A TV plan starts: the window comes back, then the station of this name
+    // is made current and started by play selected.
+    void tvPlanStarted(const QString &name);
+    // A TV plan ended: its TV window closes.
+    void tvWindowCloseRequested();
 
 private:
     int findDue(const QDateTime &previous, const QDateTime &now, QDateTime *start);
     void startPlan(const QDateTime &start);
     void startTimedPlay(const QDateTime &start);
     void startPlayAndRecord(const QDateTime &start);
+    void startTvPlan(const QDateTime &start);
     void arm(const QDateTime &start);
     void disarm();
     void warnIfNear();
@@ -90,6 +103,7 @@ private:
     QHash<QString, QDate> m_lastRuns;
     RunningPlan m_plan;
     bool m_completing = false;
+    bool m_tvPlan = false;
     bool m_warned = false;
 };
 
