@@ -44,6 +44,9 @@ public:
     // Plans, the plan runner, the sleep timer and the completion actions.
     Scheduler &scheduler() { return m_scheduler; }
     QString statusText() const { return m_statusText; }
+    // The audio engine's output devices 1, 2, 3 ... by name, in its order,
+    // until the first number it reports none for.
+    QStringList outputDeviceNames() const;
     // Whether the audio engine could be set up (the status panel's add-on picture).
     bool audioReady() const { return m_audioReady; }
 

@@ -23,6 +23,8 @@ class QTreeView;
 namespace kes {
 
 class AppSession;
+class AppearanceBinding;
+class SettingsDialog;
 class GridMenu;
 class MediaControlsBinding;
 class PlanEditorDialog;
@@ -80,6 +82,14 @@ public:
     PlanEditorDialog *createPlanEditor();
     void openPlanEditor();
 
+
+    // The settings window (created with this window, kept until exit) and
+    // its opening on a page (SettingsDialog::Page; "基本" by default).
+    SettingsDialog *settingsDialog() const { return m_settingsDialog; }
+    void openSettings(int page = 0);
+    QToolButton *settingsButton() const { return m_settingsButton; }
+    // Themes, night mode, care mode and stay-on-top.
+    AppearanceBinding *appearance() const { return m_appearance; }
 
     // `FOnTop`: the window is topmost (the compact button and the stay-on-top
     // button share it).
@@ -141,6 +151,8 @@ private:
     void onTrayActivated(int reason);
     void restoreFromTray();
     void bindScheduler();
+    void bindSettings();
+    void bindAppearanceColours();
     void buildPlanGrid();
     void buildSleepButton();
     void showPlanList(bool shown);
@@ -178,6 +190,9 @@ private:
     QAction *m_addPlanItem = nullptr;
     QToolButton *m_sleepButton = nullptr;
     bool m_planListShown = false;
+    SettingsDialog *m_settingsDialog = nullptr;
+    QToolButton *m_settingsButton = nullptr;
+    AppearanceBinding *m_appearance = nullptr;
     bool m_onTop = false;
     bool m_compact = false;
     bool m_gridMenuAutoOpen = true;
