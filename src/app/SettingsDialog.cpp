@@ -104,8 +104,7 @@ SettingsDialog::SettingsDialog(Settings &settings, PlaybackCommands &commands,
     setWindowTitle(QStringLiteral("设置"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(Width, Height);
-    // White whatever theme is chosen.
-    setStyleSheet(QStringLiteral("QDialog#settingsDialog, QStackedWidget#settingsPages > QWidget { background: white; }"));
+    // White in the plain look; a theme styles this window like every other.
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
