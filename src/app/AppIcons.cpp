@@ -36,7 +36,18 @@ Glyph glyphOf(int index)
     case 16: return {QChar(0x25B7), 0xFF8E44AD}; // film loop
     case 21: return {QChar(0x25CE), 0xFF2F9BD6}; // standard search
     case 45: return {QChar(0x25A3), 0xFF2FAE4F}; // TV mode on
-    case 46: return {QChar(0x25A3), 0xFF8C8C8C}; // TV mode off
+    case 46: return {QChar(0x25A1), 0xFF8C8C8C}; // TV mode off; not on top
+    case 47: return {QChar(0x25B2), 0xFFE8A317}; // on top
+    case 48: return {QChar(0x25D0), 0xFF8E44AD}; // theme
+    case 49: return {QChar(0x263E), 0xFF34495E}; // night mode
+    case 50: return {QChar(0x2295), 0xFF20A39E}; // care mode
+    case 51: return {QChar(0x2699), 0xFF6C7A89}; // settings
+    // The settings window's pages.
+    case 60: return {QChar(0x2302), 0xFF3C7DD9}; // basic
+    case 61: return {QChar(0x25B6), 0xFF2FAE4F}; // playback
+    case 62: return {QChar(0x25CF), 0xFFE0322F}; // recording and backup
+    case 63: return {QChar(0x25D0), 0xFF8E44AD}; // interface
+    case 64: return {QChar(0x2637), 0xFF9B6B3C}; // e-reader
     default: return {QChar(0x266B), 0xFF2F9BD6};
     }
 }
@@ -73,6 +84,11 @@ QIcon AppIcons::picture(int index)
         icon.addPixmap(drawPicture(index, size));
     cache.insert(index, icon);
     return icon;
+}
+
+QIcon AppIcons::settingsPage(int page)
+{
+    return picture(60 + page);
 }
 
 QIcon AppIcons::windowIcon()

@@ -13,6 +13,8 @@ public:
     // 7 stopped, 8 recording; tree state images 1..16).
     static QIcon picture(int index);
     static QIcon windowIcon();
+    // The settings window's page items, by page (0 "基本" ... 4 "Kindle").
+    static QIcon settingsPage(int page);
 };
 
 } // namespace kes

@@ -354,4 +354,15 @@ void AppSession::endWithoutSaving()
     Q_EMIT quitRequested();
 }
 
+QStringList AppSession::outputDeviceNames() const
+{
+    QStringList names;
+    for (int device = 1;; ++device) {
+        const std::optional<Engine::DeviceInfo> info = m_engine.deviceInfo(device);
+        if (!info)
+            return names;
+        names.append(QString::fromStdString(info->name));
+    }
+}
+
 } // namespace kes

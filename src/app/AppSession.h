@@ -53,6 +53,9 @@ public:
     // The audio engine (the custom station editor tests addresses on it).
     Engine &engine() { return m_engine; }
     QString statusText() const { return m_statusText; }
+    // The audio engine's output devices 1, 2, 3 ... by name, in its order,
+    // until the first number it reports none for.
+    QStringList outputDeviceNames() const;
     // Whether the audio engine could be set up (the status panel's add-on picture).
     bool audioReady() const { return m_audioReady; }
 

@@ -101,6 +101,7 @@ MainWindow::MainWindow(AppSession &session, QWidget *parent) : QMainWindow(paren
     bindPlayback();
     bindScheduler();
     bindCollections();
+    bindSettings();
     bindSuggestions();
     bindProgressLine();
     bindTv();
@@ -212,8 +213,9 @@ void MainWindow::bindPlayback()
     spectrum->themeIndex = [this] { return m_session.startupState().theme; };
     spectrum->penColour = [this] {
         const Settings &settings = m_session.settings();
+        // The colour taken at the last load of the settings.
         return SpectrumRenderer::penColor(settings.boolValue(SettingKey::DefaultSpectrumColour),
-                                          settings.intValue(SettingKey::SpectrumColour));
+                                          settings.spectrumColour());
     };
     spectrum->spectrumOff = [this] { return m_session.settings().boolValue(SettingKey::SpectrumOff); };
     bindRecorder();
@@ -617,7 +619,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == m_compactButton && event->type() == QEvent::Enter) {
         m_compactButton->setToolTip(m_compact ? QStringLiteral("切换到完整模式") : QStringLiteral("切换到简洁模式"));
     } else if (event->type() == QEvent::KeyPress) {
-        previewKey(watched, static_cast<QKeyEvent *>(event));
+        // A key the window handled goes no further.
+        if (previewKey(watched, static_cast<QKeyEvent *>(event)))
+            return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -26,6 +26,8 @@ namespace kes {
 class AddToGroupDialog;
 class AppSession;
 class CustomStationDialog;
+class AppearanceBinding;
+class SettingsDialog;
 class GridMenu;
 class GroupDialog;
 class MediaControlsBinding;
@@ -121,6 +123,14 @@ public:
     // dialog calls this when its choice changes).
     void applyTvWindowSize();
 
+    // The settings window (created with this window, kept until exit) and
+    // its opening on a page (SettingsDialog::Page; "基本" by default).
+    SettingsDialog *settingsDialog() const { return m_settingsDialog; }
+    void openSettings(int page = 0);
+    QToolButton *settingsButton() const { return m_settingsButton; }
+    // Themes, night mode, care mode and stay-on-top.
+    AppearanceBinding *appearance() const { return m_appearance; }
+
     // Whether the window is topmost (the compact button and the stay-on-top
     // button share it).
     bool isOnTop() const { return m_onTop; }
@@ -188,6 +198,8 @@ private:
     void bindStationDrag();
     void showFavouriteCaption(const QString &caption);
     void applyFavouritesCollapse();
+    void bindSettings();
+    void bindAppearanceColours();
     void buildPlanGrid();
     void buildSleepButton();
     void showPlanList(bool shown);
@@ -239,6 +251,9 @@ private:
     QAction *m_customStationItem = nullptr;
     QMenu *m_customStationsMenu = nullptr;
     QAction *m_convertItem = nullptr;
+    SettingsDialog *m_settingsDialog = nullptr;
+    QToolButton *m_settingsButton = nullptr;
+    AppearanceBinding *m_appearance = nullptr;
     bool m_onTop = false;
     bool m_compact = false;
     bool m_gridMenuAutoOpen = true;

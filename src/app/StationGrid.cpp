@@ -21,6 +21,10 @@ public:
         opt.state &= ~(QStyle::State_HasFocus | QStyle::State_Selected);
         if (index.row() + 1 == m_grid->m_selectedRow)
             painter->fillRect(opt.rect, QColor::fromRgb(HighlightColour));
+        if (m_grid->rowTextColour) {
+            if (const std::optional<QColor> colour = m_grid->rowTextColour(index.row()))
+                opt.palette.setColor(QPalette::Text, *colour);
+        }
         QStyledItemDelegate::paint(painter, opt, index);
     }
 
@@ -38,6 +42,8 @@ StationGrid::StationGrid(QWidget *parent) : QTableView(parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setSortingEnabled(false); // title clicks sort through the station table
     setWordWrap(false);
+    // Rows alternate by record number: odd ones white, even ones the menu colour.
+    setAlternatingRowColors(true);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
@@ -59,6 +65,8 @@ StationGrid::StationGrid(QWidget *parent) : QTableView(parent)
     pal.setColor(QPalette::HighlightedText, pal.color(QPalette::Text));
     pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Base));
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Text));
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::AlternateBase, QColor(240, 240, 240));
     setPalette(pal);
 }
 

@@ -2,6 +2,9 @@
 
 #include <QTableView>
 
+#include <functional>
+#include <optional>
+
 namespace kes {
 
 // The station grid: a read-only table view with the grid behaviours listeners
@@ -21,6 +24,9 @@ public:
     // the next row drawn becomes the highlighted one.
     int selectedRow() const { return m_selectedRow; }
     void resetSelectedRow();
+    // The text colour of a row (view position from 0) when it is not the
+    // grid's own (TV stations carry the colour of the settings).
+    std::function<std::optional<QColor>(int row)> rowTextColour;
     // Typed characters never move the current row (the window's keys use them).
     void keyboardSearch(const QString &) override {}
 

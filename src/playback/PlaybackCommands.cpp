@@ -221,17 +221,33 @@ void PlaybackCommands::setVolumePosition(int position)
 
 void PlaybackCommands::faster()
 {
-    m_playback.sound().faster();
+    if (m_playback.sound().faster())
+        Q_EMIT speedChanged(speed());
 }
 
 void PlaybackCommands::slower()
 {
-    m_playback.sound().slower();
+    if (m_playback.sound().slower())
+        Q_EMIT speedChanged(speed());
 }
 
 void PlaybackCommands::normalSpeed()
 {
     m_playback.sound().normalSpeed();
+    Q_EMIT speedChanged(speed());
+}
+
+int PlaybackCommands::speed() const
+{
+    return m_playback.sound().speed();
+}
+
+void PlaybackCommands::setSpeed(int hz)
+{
+    const int before = speed();
+    m_playback.sound().setSpeed(hz);
+    if (speed() != before)
+        Q_EMIT speedChanged(speed());
 }
 
 void PlaybackCommands::record()

@@ -67,6 +67,10 @@ public:
     void faster();
     void slower();
     void normalSpeed();
+    // The speed control's position (100..100000, normal 44100), slid onto the
+    // playing stream at once.
+    int speed() const;
+    void setSpeed(int hz);
 
     // --- recording -----------------------------------------------------------------
     // The record command (button, menus, taskbar, hotkey).
@@ -90,6 +94,8 @@ Q_SIGNALS:
     // The record button, the recording picture, the record items, the tray picture.
     void recorderChanged();
     void volumePositionChanged(int position);
+    // The speed changed, by whatever command.
+    void speedChanged(int hz);
     // No usable recording folder: the settings' recording page should open.
     void recordingSettingsRequested();
 

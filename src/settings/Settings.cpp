@@ -305,7 +305,9 @@ bool Settings::writeDeviceListOnce(const QStringList &devices)
 
 void Settings::settingsWindowClosed()
 {
-    writeDeviceListOnce(m_devices); // nothing in the program reads it: a failure changes nothing
+    // Nothing in the program reads the file: a failure is only worth a note.
+    if (!writeDeviceListOnce(m_devices))
+        qWarning("Kestrune: %s not written", qPrintable(Paths::kesFile(QStringLiteral("device.ini"))));
     if (stringValue(SettingKey::CollapseThreshold).trimmed().isEmpty())
         setValue(SettingKey::CollapseThreshold, QStringLiteral("5"));
 }
