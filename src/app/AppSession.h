@@ -43,15 +43,14 @@ public:
     // The playback commands every control calls.
     PlaybackCommands &commands() { return m_commands; }
     GreetingSound &greeting() { return m_greeting; }
-    // The audio engine, for sounds beside the station (the meditation preview).
+    // The audio engine, for sounds beside the station (the meditation preview,
+    // the custom station editor's address test).
     Engine &engine() { return m_engine; }
     // Plans, the plan runner, the sleep timer and the completion actions.
     Scheduler &scheduler() { return m_scheduler; }
     // Favourites, groups and listened-today marks; user-defined stations.
     Marks &marks() { return m_marks; }
     CustomStations &customStations() { return m_customStations; }
-    // The audio engine (the custom station editor tests addresses on it).
-    Engine &engine() { return m_engine; }
     QString statusText() const { return m_statusText; }
     // The audio engine's output devices 1, 2, 3 ... by name, in its order,
     // until the first number it reports none for.

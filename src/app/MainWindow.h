@@ -117,7 +117,7 @@ public:
     QToolButton *tvModeButton() const { return m_tvModeButton; }
     QToolButton *listenToTvButton() const { return m_listenToTvButton; }
     QAction *addToTvListItem() const { return m_addToTvListItem; }
-    // The TV mode button's click (`tag` 0 or 1 flips the setting and saves).
+    // The TV mode button's click: flips the TV mode setting and saves it.
     void tvModeButtonClicked();
     // The TV window size setting acts on the open TV window (the settings
     // dialog calls this when its choice changes).

@@ -69,6 +69,10 @@ void MainWindow::bindTv()
         restartProgram();
     };
 
+    // The settings window's size choice acts on an open TV window at once.
+    for (SettingKey key : {SettingKey::TvWindowSize, SettingKey::TvWindowWidth, SettingKey::TvWindowHeight})
+        m_session.settings().onChange(key, this, [this] { applyTvWindowSize(); });
+
     m_tvPage = new TvPage(*m_tv);
     auto *pageLayout = new QVBoxLayout(m_pages->widget(TvPageIndex));
     pageLayout->setContentsMargins(0, 0, 0, 0);
@@ -83,6 +87,10 @@ void MainWindow::bindTv()
             m_pages->setCurrentIndex(TvPageIndex);
     });
     connect(m_tv, &TvController::windowRequested, this, &MainWindow::openTvWindow);
+    connect(m_tv, &TvController::codecPackIncomplete, this, [this] {
+        hide();
+        setWindowState(windowState() | Qt::WindowMinimized);
+    });
     connect(m_tv, &TvController::captionChanged, this, &QWidget::setWindowTitle);
     connect(m_tv, &TvController::stationGridRequested, this, [this] {
         // The grid shows every station from the first node on; the TV page stays.

@@ -1,5 +1,8 @@
 #include "tv/TvController.h"
 
+#include "net/CodecPack.h"
+#include "net/Services.h"
+
 #include "catalogue/StationTable.h"
 #include "platform/Prompter.h"
 #include "playback/PlaybackCommands.h"
@@ -81,6 +84,11 @@ void TvController::play(TvPlayer &player, const QString &name, const QString &ad
 
 void TvController::start()
 {
+    // A configured codec folder that is not filled yet: the installer takes over.
+    if (!CodecPack::checkBeforeTv(Services::load())) {
+        Q_EMIT codecPackIncomplete();
+        return;
+    }
     if (m_settings.boolValue(SettingKey::TvModeEnabled)) {
         m_tvPageFlag = true;
         Q_EMIT pageRequested();

@@ -93,6 +93,8 @@ Q_SIGNALS:
     void started(const QString &name);             // a TV player opens a station
     void stopped();                                // no TV player plays any more
     void listeningToTvChanged(bool on);
+    // The codec pack is incomplete: its installer runs, the window hides.
+    void codecPackIncomplete();
 
 private:
     void play(TvPlayer &player, const QString &name, const QString &address);
