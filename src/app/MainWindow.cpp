@@ -21,6 +21,7 @@
 #include <QUrl>
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
+#include "app/GlobalHotkeyBinding.h"
 #include "settings/HotkeyCode.h"
 
 #include <QAction>
@@ -102,6 +103,7 @@ MainWindow::MainWindow(AppSession &session, QWidget *parent) : QMainWindow(paren
     bindScheduler();
     bindSuggestions();
     bindProgressLine();
+    bindHotkeys();
 }
 
 MainWindow::~MainWindow()
@@ -706,6 +708,7 @@ void MainWindow::runShowSequence()
     showBlindBoxGenre();
     if (m_firstShowPending) {
         m_firstShowPending = false;
+        m_hotkeys->registerAll();
         m_session.startUpBlock();
     }
     // The selection state follows the current row (the start-up category item

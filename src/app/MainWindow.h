@@ -24,6 +24,7 @@ namespace kes {
 
 class AppSession;
 class GridMenu;
+class GlobalHotkeyBinding;
 class MediaControlsBinding;
 class PlanEditorDialog;
 class StationTableModel;
@@ -66,6 +67,8 @@ public:
     QMenu *interestMenu() const { return m_interestMenu; }
     // The taskbar's play/stop, record and mute buttons on the desktop's bus.
     MediaControlsBinding *mediaControls() const { return m_mediaControls; }
+    // The ten global hotkeys (registered at the first show).
+    GlobalHotkeyBinding *hotkeys() const { return m_hotkeys; }
 
     // The plan list (grid page "1"), its context menu, the grid menu's
     // "添加计划..." and the sleep-timer button.
@@ -132,6 +135,7 @@ private:
     void bindPlayback();
     void bindRecorder();
     void bindMediaControls();
+    void bindHotkeys();
     void showRecorderState();
     void onTreeNodeSelected(const QModelIndex &index);
     void onPageChanged(int page);
@@ -172,6 +176,7 @@ private:
     QMenu *m_moreMenu = nullptr;
     QMenu *m_interestMenu = nullptr;
     MediaControlsBinding *m_mediaControls = nullptr;
+    GlobalHotkeyBinding *m_hotkeys = nullptr;
     QTableView *m_planGrid = nullptr;
     StationTableModel *m_planModel = nullptr;
     QMenu *m_planMenu = nullptr;
