@@ -9,11 +9,13 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config qt6-base-dev clang libclang-rt-14-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   libpulse-dev libmp3lame-dev libfftw3-dev
+  # global hotkeys: X11 key grabs
+  libx11-dev libxcb1-dev
   # run: a font with the Chinese characters of the interface
   fonts-wqy-microhei
   # test: virtual display, the local peers of tests/servers, tools the tests call
   xvfb xauth pulseaudio pulseaudio-utils icecast2 ffmpeg python3 python3-dbusmock dbus curl
-  desktop-file-utils appstream
+  desktop-file-utils appstream libxtst-dev
 )
 BENCH_PACKAGES=(libxcb1-dev xdotool x11-utils trayer)
 [ "${1:-}" = --bench ] && PACKAGES+=("${BENCH_PACKAGES[@]}")
