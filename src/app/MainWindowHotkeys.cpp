@@ -20,6 +20,8 @@ void MainWindow::bindHotkeys()
     };
     m_hotkeys = new GlobalHotkeyBinding(m_session.settings(), m_session.commands(), GlobalHotkeys::create(),
                                         std::move(foreground), this);
+    // The speed menu's items carry the speed keys' texts.
+    connect(m_hotkeys, &GlobalHotkeyBinding::stateChanged, this, [this] { refreshSpeedMenu(); });
 }
 
 } // namespace kes

@@ -8,6 +8,8 @@
 #include "support/WindowFixture.h"
 #include "app/AppSession.h"
 #include "app/GlobalHotkeyBinding.h"
+#include "app/HotkeyEdit.h"
+#include "app/HotkeySettingsPage.h"
 #include "app/MainWindow.h"
 #include "platform/GlobalHotkeys.h"
 #include "platform/NetworkState.h"
@@ -225,6 +227,52 @@ private Q_SLOTS:
         QCOMPARE(m_app.prompter->messages.size(), 2);
         binding->dispatch(faster);
         QCOMPARE(m_app.prompter->texts().last(), QString("播放速度已经是最快的了！"));
+    }
+
+    // The settings page: a key typed in a field is stored and registered at
+    // once; a refusal shows on its row; Backspace clears the hotkey.
+    void settingsPageRegistersAndReportsPerRow()
+    {
+        openSession({{SettingKey::PreviousHotkey, Ctrl | 'B'}, {SettingKey::MuteHotkey, Ctrl | 'M'}});
+        ScriptedHotkeys *service = nullptr;
+        auto binding = scriptedBinding(service);
+        service->taken = {Ctrl | 'M'};
+        binding->registerAll();
+        Settings &settings = m_app.session->settings();
+        HotkeySettingsPage page(settings, *binding);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+        QCOMPARE(page.field(Action::Previous)->text(), QString("Ctrl+B"));
+        QCOMPARE(page.rowMessage(Action::Previous), QString());
+        QCOMPARE(page.field(Action::Mute)->text(), QString("Ctrl+M"));
+        QCOMPARE(page.rowMessage(Action::Mute), QString("已被其他程序占用，未生效"));
+
+        QTest::keyClick(page.field(Action::Next), Qt::Key_B, Qt::ControlModifier);
+        QCOMPARE(settings.intValue(SettingKey::NextHotkey), Ctrl | 'B');
+        QCOMPARE(page.rowMessage(Action::Next), QString("与前面的快捷键重复，未生效"));
+
+        QTest::keyClick(page.field(Action::Faster), Qt::Key_F7, Qt::AltModifier);
+        QCOMPARE(settings.intValue(SettingKey::FasterHotkey), Alt | 0x76);
+        QCOMPARE(service->added.last(), Alt | 0x76);
+        QCOMPARE(binding->state(Action::Faster), State::Registered);
+        QCOMPARE(page.field(Action::Faster)->text(), QString("Alt+F7"));
+
+        QTest::keyClick(page.field(Action::Mute), Qt::Key_Control, Qt::ControlModifier); // a modifier alone
+        QCOMPARE(settings.intValue(SettingKey::MuteHotkey), Ctrl | 'M');
+        QTest::keyClick(page.field(Action::Mute), Qt::Key_Backspace);
+        QCOMPARE(settings.intValue(SettingKey::MuteHotkey), 0);
+        QCOMPARE(page.rowMessage(Action::Mute), QString());
+
+        // A value read from the file later waits for the next start.
+        settings.setValue(SettingKey::VolumeDownHotkey, Ctrl | 'D');
+        page.load();
+        QCOMPARE(page.field(Action::VolumeDown)->text(), QString("Ctrl+D"));
+        QCOMPARE(page.rowMessage(Action::VolumeDown), QString("下次启动后生效"));
+        // OK / Apply write what the fields show.
+        page.field(Action::Record)->setValue(0x77);
+        page.apply();
+        QCOMPARE(settings.intValue(SettingKey::RecordHotkey), 0x77);
     }
 
     // Real grabs: a press with Caps Lock, Num Lock or both on still fires; a
