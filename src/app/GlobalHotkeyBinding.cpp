@@ -62,6 +62,35 @@ GlobalHotkeyBinding::GlobalHotkeyBinding(Settings &settings, PlaybackCommands &c
     , m_foreground(std::move(foreground))
 {
     connect(m_hotkeys.get(), &GlobalHotkeys::pressed, this, [this](int, quint16 id) { dispatch(id); });
+    connect(m_hotkeys.get(), &GlobalHotkeys::refused, this, &GlobalHotkeyBinding::refusedLater);
+}
+
+void GlobalHotkeyBinding::refusedLater(quint16 id, GlobalHotkeys::Refusal why)
+{
+    for (const Row &row : rows()) {
+        Slot &slot = m_slots[index(row.action)];
+        if (slot.id != id || id == 0)
+            continue;
+        slot.id = 0;
+        slot.state = stateFor(why);
+        Q_EMIT stateChanged(row.action);
+        return;
+    }
+}
+
+GlobalHotkeyBinding::State GlobalHotkeyBinding::stateFor(GlobalHotkeys::Refusal refusal)
+{
+    switch (refusal) {
+    case GlobalHotkeys::Refusal::Accepted:
+        return State::Registered;
+    case GlobalHotkeys::Refusal::Unsupported:
+        return State::Unsupported;
+    case GlobalHotkeys::Refusal::UnknownKey:
+        return State::UnknownKey;
+    case GlobalHotkeys::Refusal::Taken:
+        break;
+    }
+    return State::Taken;
 }
 
 GlobalHotkeyBinding::~GlobalHotkeyBinding() = default;
@@ -109,20 +138,7 @@ void GlobalHotkeyBinding::registerSlot(Action action)
         slot.state = State::Duplicate;
     } else {
         slot.id = m_hotkeys->add(slot.value);
-        switch (slot.id != 0 ? GlobalHotkeys::Refusal::Accepted : m_hotkeys->lastRefusal()) {
-        case GlobalHotkeys::Refusal::Accepted:
-            slot.state = State::Registered;
-            break;
-        case GlobalHotkeys::Refusal::Unsupported:
-            slot.state = State::Unsupported;
-            break;
-        case GlobalHotkeys::Refusal::UnknownKey:
-            slot.state = State::UnknownKey;
-            break;
-        case GlobalHotkeys::Refusal::Taken:
-            slot.state = State::Taken;
-            break;
-        }
+        slot.state = stateFor(slot.id != 0 ? GlobalHotkeys::Refusal::Accepted : m_hotkeys->lastRefusal());
     }
     Q_EMIT stateChanged(action);
 }

@@ -79,6 +79,8 @@ private:
     };
     static int index(Action action) { return int(action); }
     void registerSlot(Action action);
+    void refusedLater(quint16 id, GlobalHotkeys::Refusal why);
+    static State stateFor(GlobalHotkeys::Refusal refusal);
     void act(Action action);
     void stepVolume(int step);
 

@@ -1,7 +1,9 @@
 #include "platform/GlobalHotkeys.h"
 
+#include "platform/PortalHotkeys.h"
 #include "platform/X11Hotkeys.h"
 
+#include <QDBusConnection>
 #include <QGuiApplication>
 
 namespace kes {
@@ -30,6 +32,9 @@ std::unique_ptr<GlobalHotkeys> GlobalHotkeys::create(QObject *parent)
         if (x11->isSupported())
             return x11;
     }
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (PortalHotkeys::isOffered(bus))
+        return std::make_unique<PortalHotkeys>(bus, parent);
     return std::make_unique<UnsupportedHotkeys>(parent);
 }
 

@@ -12,8 +12,10 @@ namespace kes {
 // 16-bit identifier, valid for this run only.
 //
 // create() picks the desktop's service: X11 key grabs when the program runs
-// on X11; elsewhere a service that refuses every combination, so that the
-// settings say why the keys do nothing. Lives on the user-interface thread.
+// on X11; the desktop portal's GlobalShortcuts where the portal offers it
+// (Wayland), which may refuse a combination later, after add() returned;
+// elsewhere a service that refuses every combination, so that the settings
+// say why the keys do nothing. Lives on the user-interface thread.
 class GlobalHotkeys : public QObject {
     Q_OBJECT
 public:
@@ -39,6 +41,9 @@ public:
 Q_SIGNALS:
     // A registered combination was pressed (delivered from the event loop).
     void pressed(int value, quint16 id);
+    // A registration add() accepted was refused afterwards by the desktop;
+    // the identifier is no longer valid.
+    void refused(quint16 id, kes::GlobalHotkeys::Refusal why);
 
 protected:
     using QObject::QObject;

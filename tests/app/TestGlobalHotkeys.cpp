@@ -13,11 +13,19 @@
 #include "app/MainWindow.h"
 #include "platform/GlobalHotkeys.h"
 #include "platform/NetworkState.h"
+#include "platform/PortalHotkeys.h"
 #include "platform/X11Hotkeys.h"
 #include "playback/PlaybackCommands.h"
 #include "settings/Settings.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -273,6 +281,65 @@ private Q_SLOTS:
         page.field(Action::Record)->setValue(0x77);
         page.apply();
         QCOMPARE(settings.intValue(SettingKey::RecordHotkey), 0x77);
+    }
+
+    // The desktop portal (a python3-dbusmock template on the private bus):
+    // the combinations are bound as one session's shortcuts, one the desktop
+    // leaves out is reported on its row afterwards, and an activation
+    // reaches the command.
+    void portalBindsReportsRefusalsAndActivates()
+    {
+        const QString address = TestPeers::value("DBUS_SESSION_BUS_ADDRESS");
+        QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("hotkeys-portal"));
+        QVERIFY(bus.isConnected());
+        const QString portalName = QStringLiteral("org.freedesktop.portal.Desktop");
+        QVERIFY(!PortalHotkeys::isOffered(bus));
+
+        QProcess mock;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DBUS_SESSION_BUS_ADDRESS", address);
+        mock.setProcessEnvironment(env);
+        mock.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        mock.start("/usr/bin/python3", {"-m", "dbusmock", "--session", "--template",
+                                        TestPeers::fixture("portal/global_shortcuts.py"), "--parameters",
+                                        R"({"taken": ["CTRL+ALT+j"]})"});
+        auto stopMock = qScopeGuard([&mock] {
+            mock.terminate();
+            mock.waitForFinished(5000);
+        });
+        QVERIFY(QTest::qWaitFor([&] { return bus.interface()->isServiceRegistered(portalName).value(); }, 10000));
+        QVERIFY(PortalHotkeys::isOffered(bus));
+        QCOMPARE(PortalHotkeys::trigger(Ctrl | Alt | 'M'), QString("CTRL+ALT+m"));
+        QCOMPARE(PortalHotkeys::trigger(Shift | 0x76), QString("SHIFT+F7"));
+        QCOMPARE(PortalHotkeys::trigger(0), QString());
+
+        openSession({{SettingKey::MuteHotkey, Ctrl | Alt | 'M'}, {SettingKey::RecordHotkey, Ctrl | Alt | 'J'}});
+        auto portal = std::make_unique<PortalHotkeys>(bus);
+        PortalHotkeys *service = portal.get();
+        GlobalHotkeyBinding binding(m_app.session->settings(), m_app.session->commands(), std::move(portal), {});
+        binding.registerAll();
+        QCOMPARE(binding.state(Action::Mute), State::Registered);
+        QTRY_COMPARE_WITH_TIMEOUT(binding.state(Action::Record), State::Taken, 10000);
+        QCOMPARE(binding.identifier(Action::Record), quint16(0));
+        QCOMPARE(binding.state(Action::Mute), State::Registered);
+
+        QSignalSpy pressed(service, &GlobalHotkeys::pressed);
+        const auto activate = [&](quint16 id) {
+            QDBusMessage signal = QDBusMessage::createMethodCall(portalName, "/org/freedesktop/portal/desktop",
+                                                               "org.freedesktop.DBus.Mock", "EmitSignal");
+            signal << QString("org.freedesktop.portal.GlobalShortcuts") << QString("Activated") << QString("osta{sv}")
+                 << QVariantList{QVariant::fromValue(QDBusVariant(QVariant::fromValue(
+                                     QDBusObjectPath("/org/freedesktop/portal/desktop/session/mock/kestrune2")))),
+                                 QVariant::fromValue(QDBusVariant(QString("kestrune-%1").arg(id))),
+                                 QVariant::fromValue(QDBusVariant(qulonglong(0))),
+                                 QVariant::fromValue(QDBusVariant(QVariantMap()))};
+            return bus.call(signal).type() == QDBusMessage::ReplyMessage;
+        };
+        QVERIFY(!m_app.session->commands().isMuted());
+        QVERIFY(activate(binding.identifier(Action::Mute)));
+        QTRY_COMPARE(pressed.size(), 1);
+        QCOMPARE(pressed.first().at(0).toInt(), Ctrl | Alt | 'M');
+        QVERIFY(m_app.session->commands().isMuted());
     }
 
     // Real grabs: a press with Caps Lock, Num Lock or both on still fires; a
