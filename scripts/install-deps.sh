@@ -11,11 +11,13 @@ PACKAGES=(
   libpulse-dev libmp3lame-dev libfftw3-dev libcurl4-openssl-dev libzip-dev
   # TV playback: libmpv in an OpenGL widget (Mesa renders it without a GPU)
   libmpv-dev libqt6opengl6-dev libgl1-mesa-dri libegl-mesa0
+  # global hotkeys: X11 key grabs
+  libx11-dev libxcb1-dev
   # run: a font with the Chinese characters of the interface
   fonts-wqy-microhei
   # test: virtual display, the local peers of tests/servers, tools the tests call
   xvfb xauth pulseaudio pulseaudio-utils icecast2 ffmpeg python3 python3-dbusmock dbus curl
-  desktop-file-utils appstream
+  desktop-file-utils appstream libxtst-dev
 )
 BENCH_PACKAGES=(libxcb1-dev xdotool x11-utils trayer mpv)
 [ "${1:-}" = --bench ] && PACKAGES+=("${BENCH_PACKAGES[@]}")

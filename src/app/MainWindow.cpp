@@ -21,6 +21,7 @@
 #include <QUrl>
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
+#include "app/GlobalHotkeyBinding.h"
 #include "settings/HotkeyCode.h"
 
 #include <QAction>
@@ -105,6 +106,7 @@ MainWindow::MainWindow(AppSession &session, QWidget *parent) : QMainWindow(paren
     bindSuggestions();
     bindProgressLine();
     bindTv();
+    bindHotkeys();
 }
 
 MainWindow::~MainWindow()
@@ -714,6 +716,7 @@ void MainWindow::runShowSequence()
     showBlindBoxGenre();
     if (m_firstShowPending) {
         m_firstShowPending = false;
+        m_hotkeys->registerAll();
         m_session.startUpBlock();
     }
     // The selection state follows the current row (the start-up category item

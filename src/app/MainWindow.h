@@ -30,6 +30,7 @@ class AppearanceBinding;
 class SettingsDialog;
 class GridMenu;
 class GroupDialog;
+class GlobalHotkeyBinding;
 class MediaControlsBinding;
 class PlanEditorDialog;
 class StationTableModel;
@@ -74,6 +75,8 @@ public:
     QMenu *interestMenu() const { return m_interestMenu; }
     // The taskbar's play/stop, record and mute buttons on the desktop's bus.
     MediaControlsBinding *mediaControls() const { return m_mediaControls; }
+    // The ten global hotkeys (registered at the first show).
+    GlobalHotkeyBinding *hotkeys() const { return m_hotkeys; }
 
     // The plan list (grid page "1"), its context menu, the grid menu's
     // "添加计划..." and the sleep-timer button.
@@ -182,6 +185,7 @@ private:
     void bindPlayback();
     void bindRecorder();
     void bindMediaControls();
+    void bindHotkeys();
     void showRecorderState();
     void onTreeNodeSelected(const QModelIndex &index);
     void onPageChanged(int page);
@@ -238,6 +242,7 @@ private:
     QMenu *m_moreMenu = nullptr;
     QMenu *m_interestMenu = nullptr;
     MediaControlsBinding *m_mediaControls = nullptr;
+    GlobalHotkeyBinding *m_hotkeys = nullptr;
     QTableView *m_planGrid = nullptr;
     StationTableModel *m_planModel = nullptr;
     QMenu *m_planMenu = nullptr;

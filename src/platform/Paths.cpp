@@ -44,6 +44,34 @@ QString Paths::documentsDir()
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
+QString Paths::shellFolder(const QString &name)
+{
+    static const struct {
+        const char *name;
+        QStandardPaths::StandardLocation location;
+    } folders[] = {
+        {"Personal", QStandardPaths::DocumentsLocation},
+        {"Desktop", QStandardPaths::DesktopLocation},
+        {"My Music", QStandardPaths::MusicLocation},
+        {"My Pictures", QStandardPaths::PicturesLocation},
+        {"My Video", QStandardPaths::MoviesLocation},
+        {"AppData", QStandardPaths::GenericDataLocation},
+        {"Local AppData", QStandardPaths::GenericDataLocation},
+        {"Cache", QStandardPaths::GenericCacheLocation},
+        {"Fonts", QStandardPaths::FontsLocation},
+        {"Start Menu", QStandardPaths::ApplicationsLocation},
+        {"Programs", QStandardPaths::ApplicationsLocation},
+        {"Templates", QStandardPaths::TemplatesLocation},
+        {"{374DE290-123F-4565-9164-39C4925E467B}", QStandardPaths::DownloadLocation},
+    };
+    for (const auto &folder : folders) {
+        // Registry value names are not case-sensitive.
+        if (name.compare(QLatin1String(folder.name), Qt::CaseInsensitive) == 0)
+            return QStandardPaths::writableLocation(folder.location);
+    }
+    return {};
+}
+
 bool Paths::ensureUserFolders()
 {
     return QDir().mkpath(kesDir());

@@ -19,6 +19,9 @@ public:
     // installation folder itself, or ../share/kestrune beside it.
     static QString seedDir();
     static QString documentsDir();
+    // A Windows shell-folder name ("Personal", "Desktop", "My Music", ...) as
+    // this desktop's folder; empty for a name without a counterpart.
+    static QString shellFolder(const QString &name);
 
     static QString userFile(const QString &name) { return userDataDir() + QLatin1Char('/') + name; }
     static QString kesFile(const QString &name) { return kesDir() + QLatin1Char('/') + name; }

@@ -6,6 +6,7 @@
 #include "playback/TransportRules.h"
 #include "settings/HotkeyCode.h"
 #include "settings/Settings.h"
+#include "settings/StreamProxy.h"
 
 #include <algorithm>
 #include <array>
@@ -88,6 +89,7 @@ void PlaybackController::playSelected(PlaySource source)
         request.stationName = m_selection.name;
         request.address = m_selection.playAddress;
         request.bufferMs = m_settings.buffer();
+        request.proxy = StreamProxy::forStreams(m_settings);
         request.autoDevice = m_settings.boolValue(SettingKey::AutoOutputDevice);
         request.deviceIndex = m_settings.intValue(SettingKey::OutputDevice);
         request.loopFiles = m_settings.boolValue(SettingKey::LoopLocalFiles);
@@ -180,6 +182,7 @@ void PlaybackController::playPlan(const QString &name, const QString &address)
     request.stationName = name;
     request.address = address;
     request.bufferMs = m_settings.buffer();
+    request.proxy = StreamProxy::forStreams(m_settings);
     request.autoDevice = m_settings.boolValue(SettingKey::AutoOutputDevice);
     request.deviceIndex = m_settings.intValue(SettingKey::OutputDevice);
     request.loopFiles = true; // a meditation track plays until the plan ends

@@ -100,6 +100,7 @@ quint64 Player::play(const Request &request)
     job.params.bufferMs = request.bufferMs;
     job.params.timeoutMs = request.timeoutMs;
     job.params.agent = request.userAgent.isEmpty() ? std::nullopt : std::optional(utf8(request.userAgent));
+    job.params.proxy = request.proxy ? std::optional(utf8(*request.proxy)) : std::nullopt;
     job.params.prebufPercent = 0; // the request buffers itself
     job.params.followPlaylists = true;
     job.params.cancel = std::make_shared<OpenCancel>();

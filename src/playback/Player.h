@@ -44,6 +44,8 @@ public:
         int bufferMs = 500;      // stream buffer
         int timeoutMs = 6000;    // network time-out of the connection and each read
         QString userAgent;       // empty: the engine's own
+        // The stream proxy: nullopt none, "" the system's, else "host:port".
+        std::optional<QString> proxy = QString();
         bool autoDevice = true;  // the system's default output
         int deviceIndex = -1;    // else the settings list's index (device index + 1)
         bool loopFiles = false;  // local media files repeat
