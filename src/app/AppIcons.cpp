@@ -48,6 +48,7 @@ Glyph glyphOf(int index)
     case 62: return {QChar(0x25CF), 0xFFE0322F}; // recording and backup
     case 63: return {QChar(0x25D0), 0xFF8E44AD}; // interface
     case 64: return {QChar(0x2637), 0xFF9B6B3C}; // e-reader
+    case 65: return {QChar(0x2328), 0xFF3C7DD9}; // hotkeys
     default: return {QChar(0x266B), 0xFF2F9BD6};
     }
 }

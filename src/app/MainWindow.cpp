@@ -107,6 +107,7 @@ MainWindow::MainWindow(AppSession &session, QWidget *parent) : QMainWindow(paren
     bindProgressLine();
     bindTv();
     bindHotkeys();
+    addHotkeyAndProxyPages();
 }
 
 MainWindow::~MainWindow()

@@ -204,6 +204,7 @@ private:
     void applyFavouritesCollapse();
     void bindSettings();
     void bindAppearanceColours();
+    void addHotkeyAndProxyPages();
     void buildPlanGrid();
     void buildSleepButton();
     void showPlanList(bool shown);

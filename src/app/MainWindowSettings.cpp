@@ -5,7 +5,9 @@
 #include "app/AppIcons.h"
 #include "app/AppSession.h"
 #include "app/AppearanceBinding.h"
+#include "app/HotkeySettingsPage.h"
 #include "app/MainWindow.h"
+#include "app/ProxySettingsPage.h"
 #include "app/SettingsDialog.h"
 #include "app/SpectrumView.h"
 #include "app/StationGrid.h"
@@ -56,6 +58,24 @@ void MainWindow::bindSettings()
     connect(&m_session.commands(), &PlaybackCommands::recordingSettingsRequested, this,
             [this] { openSettings(SettingsDialog::RecordingPage); });
     bindAppearanceColours();
+}
+
+void MainWindow::addHotkeyAndProxyPages()
+{
+    auto *hotkeyPage = new HotkeySettingsPage(m_session.settings(), *m_hotkeys);
+    hotkeyPage->setObjectName(QStringLiteral("hotkeyPage"));
+    m_settingsDialog->addPage(QStringLiteral("快捷键"), AppIcons::picture(65), hotkeyPage);
+    auto *proxyPage = new ProxySettingsPage(m_session.settings());
+    proxyPage->setObjectName(QStringLiteral("proxyPage"));
+    m_settingsDialog->addUnlistedPage(proxyPage);
+    connect(m_settingsDialog, &SettingsDialog::opening, this, [hotkeyPage, proxyPage] {
+        hotkeyPage->load();
+        proxyPage->load();
+    });
+    connect(m_settingsDialog, &SettingsDialog::saving, this, [hotkeyPage, proxyPage] {
+        hotkeyPage->apply();
+        proxyPage->apply();
+    });
 }
 
 void MainWindow::bindAppearanceColours()

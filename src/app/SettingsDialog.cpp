@@ -4,6 +4,7 @@
 #include "app/KindleSettingsPage.h"
 #include "app/SettingControls.h"
 #include "net/Services.h"
+#include "platform/AutostartEntry.h"
 #include "platform/Prompter.h"
 #include "playback/PlaybackCommands.h"
 #include "playback/SoundControl.h"
@@ -193,6 +194,7 @@ int SettingsDialog::currentPage() const
 void SettingsDialog::prepareOpen(int page)
 {
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    Q_EMIT opening();
     showPage(page);
     if (const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen())
         move(screen->availableGeometry().center() - rect().center());
@@ -207,17 +209,20 @@ void SettingsDialog::openModal(int page)
 void SettingsDialog::done(int result)
 {
     m_form.closed();
+    AutostartEntry::apply(m_autostart->isChecked());
     QDialog::done(result);
 }
 
 void SettingsDialog::okClicked()
 {
+    Q_EMIT saving();
     if (m_form.ok())
         accept();
 }
 
 void SettingsDialog::applyClicked()
 {
+    Q_EMIT saving();
     if (m_form.apply())
         m_apply->setEnabled(false);
 }
@@ -278,6 +283,12 @@ QWidget *SettingsDialog::buildBasicPage()
     startRow->addWidget(list(m_settings, SettingLists::startNodes(), SettingKey::StartupCategory, "startNodeBox"), 1);
     column->addLayout(startRow);
 
+    // Not a setting: the desktop's autostart entry, read at creation and
+    // written whenever the window closes.
+    m_autostart = new QCheckBox(QStringLiteral("开机时自动启动"));
+    m_autostart->setObjectName(QStringLiteral("autostartBox"));
+    m_autostart->setChecked(AutostartEntry::isEnabled());
+    column->addWidget(m_autostart);
     column->addWidget(check(m_settings, QStringLiteral("启动选项"), SettingKey::RunStartAction, "startOptionsBox"));
     auto *actions = new QGroupBox;
     actions->setObjectName(QStringLiteral("startActionGroup"));

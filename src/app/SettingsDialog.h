@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -63,6 +64,12 @@ public:
     // Opens a folder or web page in the desktop's program for it.
     std::function<void(const QUrl &url)> openUrl;
 
+Q_SIGNALS:
+    // Pages that hold values of their own load them when the window opens
+    // and put them into the settings before OK or Apply saves.
+    void opening();
+    void saving();
+
 protected:
     void done(int result) override;
 
@@ -97,6 +104,7 @@ private:
     QListWidget *m_devices = nullptr;
     QSlider *m_speed = nullptr;
     QComboBox *m_province = nullptr;
+    QCheckBox *m_autostart = nullptr;
     QPushButton *m_locate = nullptr;
     QLabel *m_locating = nullptr;
     LocationLookup *m_lookup = nullptr;
