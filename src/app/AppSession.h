@@ -5,6 +5,7 @@
 #include "catalogue/StationTable.h"
 #include "catalogue/StationTableModel.h"
 #include "catalogue/TreeFile.h"
+#include "collections/CollectionBackups.h"
 #include "playback/GreetingSound.h"
 #include "playback/PlaybackCommands.h"
 #include "playback/PlaybackController.h"
@@ -43,6 +44,8 @@ public:
     GreetingSound &greeting() { return m_greeting; }
     // Plans, the plan runner, the sleep timer and the completion actions.
     Scheduler &scheduler() { return m_scheduler; }
+    // Backups and imports of the favourites and the user-defined stations.
+    CollectionBackups &backups() { return m_backups; }
     QString statusText() const { return m_statusText; }
     // Whether the audio engine could be set up (the status panel's add-on picture).
     bool audioReady() const { return m_audioReady; }
@@ -141,6 +144,7 @@ private:
     PlaybackCommands m_commands;
     GreetingSound m_greeting;
     Scheduler m_scheduler;
+    CollectionBackups m_backups;
     QStringList m_startProblems;
     QString m_statusText;
     QString m_rememberedCategory;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "collections/BackupPreview.h"
+
 
 #include <QTimer>
 
@@ -100,9 +102,17 @@ public:
     std::function<bool()> notificationAreaAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 
     // A later start of the program handed over: the window comes up as from
-    // the tray, and local files among the arguments are handled as files
-    // dropped on the window.
+    // the tray, and the arguments are opened (openItems).
     void handOver(const QStringList &arguments);
+    // Files (paths or file: URLs) and network addresses opened with the
+    // program, handed over, opened through the media controls or dropped:
+    // playlists are imported, addresses and media files play, station-table
+    // files open the preview window.
+    void openItems(const QStringList &items);
+    // The preview window of backups, shown modally (dropped-file mode with a file).
+    void openBackupPreview(BackupPreview::Mode mode, const QString &file = {});
+    // The grid menu's "自定义电台相关" submenu (shared with the custom-station commands).
+    QMenu *customStationsMenu() const { return m_customStationsMenu; }
 
     // Ends the program without saving (the desktop session is ending).
     void endWithoutSaving();
@@ -132,6 +142,8 @@ private:
     void bindPlayback();
     void bindRecorder();
     void bindMediaControls();
+    void bindImports();
+    void prepareGroupExportMenu(QMenu *menu);
     void showRecorderState();
     void onTreeNodeSelected(const QModelIndex &index);
     void onPageChanged(int page);
@@ -187,6 +199,7 @@ private:
     bool m_firstShowPending = true;
     // The status line's text while a play request connects and buffers.
     std::optional<QString> m_progressLine;
+    QMenu *m_customStationsMenu = nullptr;
 };
 
 } // namespace kes

@@ -52,6 +52,15 @@ TopStrip::TopStrip(QWidget *parent) : QWidget(parent)
     recordButton->setIcon(AppIcons::picture(8));
     recordButton->setCheckable(true);
 
+    // The favourite button with its drop-down of backups, imports and playlists.
+    favouriteButton = bigButton(this, 112, QStringLiteral("收藏"));
+    favouriteButton->setObjectName(QStringLiteral("favouriteButton"));
+    favouriteButton->resize(36, 60);
+    favouriteButton->setIcon(AppIcons::picture(5));
+    favouriteMenu = new QMenu(favouriteButton);
+    favouriteButton->setMenu(favouriteMenu);
+    favouriteButton->setPopupMode(QToolButton::MenuButtonPopup);
+
     buildStatusPanel();
 
     muteButton = new QToolButton(this);

@@ -30,6 +30,8 @@ public:
     QAction *slowerAction = nullptr;
     QAction *normalSpeedAction = nullptr;
     QToolButton *recordButton = nullptr;
+    QToolButton *favouriteButton = nullptr;
+    QMenu *favouriteMenu = nullptr;
     QStackedWidget *statusPanel = nullptr; // pages "Default" and "1"
     QLabel *loadingLabel = nullptr;        // page "Default"
     // Page "Default": whether the audio output could be set up ("插件导入成功"

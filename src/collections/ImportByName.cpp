@@ -123,41 +123,9 @@ ImportByName::Result ImportByName::run(StationTable &table, const QString &path,
 ImportByName::Result ImportByName::merge(StationTable &table, const std::vector<Station> &fileRows,
                                          const Parameters &parameters)
 {
-    Result result;
-    result.loaded = true;
-    result.fileRows = static_cast<int>(fileRows.size());
     table.post();
-
-    // The view once: name → data index of its first view row.
-    QHash<QString, int> inView;
-    inView.reserve(table.count() + result.fileRows);
-    for (int i = table.count() - 1; i >= 0; --i)
-        inView.insert(table.viewRow(i).text(Field::Name), table.dataIndex(i));
-    QHash<QString, int> firstInFile;
-    firstInFile.reserve(result.fileRows);
-    for (int i = result.fileRows - 1; i >= 0; --i)
-        firstInFile.insert(fileRows[i].text(Field::Name), i);
-
-    const ViewFilter filter(table);
-    std::vector<Station> rows = table.rows();
-    rows.reserve(rows.size() + fileRows.size());
-    for (const Station &fileRow : fileRows) {
-        const QString &name = fileRow.text(Field::Name);
-        const auto found = inView.constFind(name);
-        if (found != inView.constEnd()) {
-            Station &row = rows[*found];
-            const Station before = row;
-            applyFoundAction(row, fileRow, parameters.found);
-            result.changed += row == before ? 0 : 1;
-            continue;
-        }
-        Station added = newRow(fileRows[firstInFile.value(name)], parameters);
-        rows.push_back(std::move(added));
-        ++result.added;
-        if (filter.matches(rows.back()))
-            inView.insert(rows.back().text(Field::Name), static_cast<int>(rows.size()) - 1);
-    }
-
+    Result result;
+    std::vector<Station> rows = mergedRows(table, fileRows, parameters, &result);
     if (result.added == 0 && result.changed == 0) {
         result.ok = true;
         return result;
@@ -172,6 +140,43 @@ ImportByName::Result ImportByName::merge(StationTable &table, const std::vector<
     }
     result.ok = true;
     return result;
+}
+
+std::vector<Station> ImportByName::mergedRows(const StationTable &table, const std::vector<Station> &fileRows,
+                                              const Parameters &parameters, Result *result)
+{
+    result->loaded = true;
+    result->fileRows = static_cast<int>(fileRows.size());
+
+    // The view once: name → data index of its first view row.
+    QHash<QString, int> inView;
+    inView.reserve(table.count() + result->fileRows);
+    for (int i = table.count() - 1; i >= 0; --i)
+        inView.insert(table.viewRow(i).text(Field::Name), table.dataIndex(i));
+    QHash<QString, int> firstInFile;
+    firstInFile.reserve(result->fileRows);
+    for (int i = result->fileRows - 1; i >= 0; --i)
+        firstInFile.insert(fileRows[i].text(Field::Name), i);
+
+    const ViewFilter filter(table);
+    std::vector<Station> rows = table.rows();
+    rows.reserve(rows.size() + fileRows.size());
+    for (const Station &fileRow : fileRows) {
+        const QString &name = fileRow.text(Field::Name);
+        const auto found = inView.constFind(name);
+        if (found != inView.constEnd()) {
+            Station &row = rows[*found];
+            const Station before = row;
+            applyFoundAction(row, fileRow, parameters.found);
+            result->changed += row == before ? 0 : 1;
+            continue;
+        }
+        rows.push_back(newRow(fileRows[firstInFile.value(name)], parameters));
+        ++result->added;
+        if (filter.matches(rows.back()))
+            inView.insert(rows.back().text(Field::Name), static_cast<int>(rows.size()) - 1);
+    }
+    return rows;
 }
 
 } // namespace kes

@@ -53,8 +53,12 @@ public:
     static bool loadFile(const QString &path, std::vector<Station> *rows, QString *error);
     // Merges the file into the table and commits.
     static Result run(StationTable &table, const QString &path, const Parameters &parameters);
-    // The merge alone, on rows already read.
+    // The merge of rows already read, committed.
     static Result merge(StationTable &table, const std::vector<Station> &fileRows, const Parameters &parameters);
+    // The table's rows with the file merged in (the table is not changed);
+    // *result gets the counts.
+    static std::vector<Station> mergedRows(const StationTable &table, const std::vector<Station> &fileRows,
+                                           const Parameters &parameters, Result *result);
 };
 
 } // namespace kes

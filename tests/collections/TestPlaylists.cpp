@@ -6,6 +6,7 @@
 #include "catalogue/StationTable.h"
 #include "collections/Playlist.h"
 #include "collections/PlaylistFiles.h"
+#include "collections/OpenedItems.h"
 #include "collections/UserStations.h"
 
 #include <QFile>
@@ -159,6 +160,34 @@ private Q_SLOTS:
         QCOMPARE(titles(read.entries).at(1), QStringLiteral("song.mp3"));
 
         QVERIFY(!PlaylistFiles::readFile(dir.filePath(QStringLiteral("none.m3u"))).ok);
+    }
+
+    // Opened items in order: an address becomes a station once and plays, a
+    // playlist is imported, a .cds goes to the preview, other files are refused.
+    void openedItems()
+    {
+        QTemporaryDir dir;
+        RecordingPrompter prompter;
+        QString error;
+        const QString rd = dir.filePath(QStringLiteral("rd.cds"));
+        QVERIFY(CdsFormat::save(rd, {}, &error));
+        StationTable table;
+        QVERIFY(table.load(rd));
+        const QString list = dir.filePath(QStringLiteral("a.pls"));
+        QVERIFY(writeBytes(list, "[playlist]\nFile1=http://127.0.0.1/x\nTitle1=列表台\n"));
+        const QString url = QStringLiteral("http://127.0.0.1:8000/直播");
+        const QList<OpenedItems::Action> actions = OpenedItems::handle(
+            table, {url, list, dir.filePath(QStringLiteral("b.cds")), dir.filePath(QStringLiteral("c.txt")), url});
+        QCOMPARE(actions.size(), 3);
+        QCOMPARE(actions[0].kind, OpenedItems::Action::Kind::Play);
+        QCOMPARE(actions[1].kind, OpenedItems::Action::Kind::Preview);
+        QCOMPARE(actions[1].value, dir.filePath(QStringLiteral("b.cds")));
+        QCOMPARE(actions[2].value, actions[0].value);
+        QCOMPARE(table.rowCount(), 2);
+        QVERIFY(table.locate(actions[0].value));
+        QCOMPARE(table.text(Field::Address), QUrl(url).toString(QUrl::FullyEncoded));
+        QVERIFY(table.locate(QStringLiteral("列表台")));
+        QCOMPARE(prompter.texts().last(), QStringLiteral("文件导入出错，当前仅支持cds、mp3、m4a、flac、ogg、wav等格式文件!"));
     }
 };
 
