@@ -2,7 +2,7 @@
 // process), so the ratios do not depend on the machine's speed:
 //   import   load a 10,000-row backup and merge it by name into a table of
 //            3,600 / 100,000 rows (half the names found, half added), the
-//            rows handed to the table            vs CdsFormat::load of the file
+//            changes given to the table          vs CdsFormat::load of the file
 //   +commit  the same followed by the table's commit and reload (writes and
 //            reads the whole table file)          vs the same baseline
 
@@ -84,7 +84,8 @@ int main(int argc, char **argv)
             std::vector<Station> read;
             ImportByName::loadFile(backup, &read, &error);
             ImportByName::Result result;
-            table.setRows(ImportByName::mergedRows(table, read, parameters, &result));
+            ImportByName::Changes changes = ImportByName::changes(table, read, parameters, &result);
+            table.updateRows(std::move(changes.replaced), std::move(changes.added));
         });
         const double committed = timed(3, [&] { ImportByName::run(table, backup, parameters); });
         char what[64];

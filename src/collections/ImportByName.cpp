@@ -4,13 +4,25 @@
 #include "catalogue/FilterExpression.h"
 #include "catalogue/StationTable.h"
 
-#include <QHash>
+#include <string_view>
+#include <unordered_map>
 
 namespace kes {
 
 namespace {
 
 const QString kRtmpKind = QStringLiteral("rtmp | m3u8");
+
+// Names are looked up in a standard hash map: measured several times faster
+// than QHash<QString, int> for the tens of thousands of names of an import.
+struct NameHash {
+    std::size_t operator()(const QString &name) const noexcept
+    {
+        return std::hash<std::u16string_view>{}(
+            std::u16string_view(reinterpret_cast<const char16_t *>(name.utf16()), std::size_t(name.size())));
+    }
+};
+using NameIndex = std::unordered_map<QString, int, NameHash>;
 
 // The filter of the table's view, tested against rows that are not in the
 // table yet (new rows join the view when they match it).
@@ -71,8 +83,8 @@ void applyFoundAction(Station &row, const Station &fileRow, ImportByName::FoundA
         row.setText(Field::Favourite, Vocab::kFavouriteMark);
         if (row.text(Field::StationKind) == kRtmpKind)
             row.setText(Field::StationKind, Vocab::kTvStation);
-        if (row.text(Field::Category).isEmpty())
-            row.setValue(Field::Category, fileRow.value(Field::Category));
+        if (row.text(Field::Category).isEmpty() && !fileRow.isNull(Field::Category))
+            row.setText(Field::Category, fileRow.text(Field::Category));
         return;
     case ImportByName::FoundAction::FavouriteOnly:
         row.setText(Field::Favourite, Vocab::kFavouriteMark);
@@ -83,8 +95,9 @@ void applyFoundAction(Station &row, const Station &fileRow, ImportByName::FoundA
 Station newRow(const Station &fileRow, const ImportByName::Parameters &parameters)
 {
     Station row;
+    // As texts: every listed field is a text field, and a null one becomes empty.
     for (Field field : parameters.copied)
-        row.setValue(field, fileRow.value(field).toString());
+        row.setText(field, fileRow.text(field));
     if (parameters.markFavourite)
         row.setText(Field::Favourite, Vocab::kFavouriteMark);
     return row;
@@ -125,58 +138,74 @@ ImportByName::Result ImportByName::merge(StationTable &table, const std::vector<
 {
     table.post();
     Result result;
-    std::vector<Station> rows = mergedRows(table, fileRows, parameters, &result);
-    if (result.added == 0 && result.changed == 0) {
+    Changes merged = changes(table, fileRows, parameters, &result);
+    if (merged.replaced.empty() && merged.added.empty()) {
         result.ok = true;
         return result;
     }
-    std::vector<Station> previous = table.rows();
-    table.setRows(std::move(rows));
+    table.updateRows(std::move(merged.replaced), std::move(merged.added));
     if (!table.commitAndReload()) {
         result.error = table.errorString();
-        // Nothing merged stays behind: the table goes back to what rd.cds holds.
-        table.setRows(std::move(previous));
+        // Nothing merged stays behind: the table goes back to what its file holds.
+        table.load(table.fileName());
         return result;
     }
     result.ok = true;
     return result;
 }
 
-std::vector<Station> ImportByName::mergedRows(const StationTable &table, const std::vector<Station> &fileRows,
-                                              const Parameters &parameters, Result *result)
+ImportByName::Changes ImportByName::changes(const StationTable &table, const std::vector<Station> &fileRows,
+                                            const Parameters &parameters, Result *result)
 {
     result->loaded = true;
     result->fileRows = static_cast<int>(fileRows.size());
+    const int tableRows = table.rowCount();
 
-    // The view once: name → data index of its first view row.
-    QHash<QString, int> inView;
-    inView.reserve(table.count() + result->fileRows);
-    for (int i = table.count() - 1; i >= 0; --i)
-        inView.insert(table.viewRow(i).text(Field::Name), table.dataIndex(i));
-    QHash<QString, int> firstInFile;
-    firstInFile.reserve(result->fileRows);
-    for (int i = result->fileRows - 1; i >= 0; --i)
-        firstInFile.insert(fileRows[i].text(Field::Name), i);
+    // The view once: name → row of its first view row. Rows from tableRows on
+    // are the added ones (added[row - tableRows]).
+    NameIndex inView;
+    inView.reserve(std::size_t(table.count() + result->fileRows));
+    for (int i = 0; i < table.count(); ++i)
+        inView.emplace(table.viewRow(i).text(Field::Name), table.dataIndex(i)); // the first one stays
+    NameIndex firstInFile;
+    firstInFile.reserve(fileRows.size());
+    for (int i = 0; i < result->fileRows; ++i)
+        firstInFile.emplace(fileRows[i].text(Field::Name), i);
 
     const ViewFilter filter(table);
-    std::vector<Station> rows = table.rows();
-    rows.reserve(rows.size() + fileRows.size());
+    Changes changes;
+    std::unordered_map<int, int> replacedAt; // table row → position in changes.replaced
     for (const Station &fileRow : fileRows) {
         const QString &name = fileRow.text(Field::Name);
-        const auto found = inView.constFind(name);
-        if (found != inView.constEnd()) {
-            Station &row = rows[*found];
-            const Station before = row;
-            applyFoundAction(row, fileRow, parameters.found);
-            result->changed += row == before ? 0 : 1;
+        const auto found = inView.find(name);
+        if (found == inView.end()) {
+            changes.added.push_back(newRow(fileRows[firstInFile.at(name)], parameters));
+            ++result->added;
+            if (filter.matches(changes.added.back()))
+                inView.emplace(name, tableRows + static_cast<int>(changes.added.size()) - 1);
             continue;
         }
-        rows.push_back(newRow(fileRows[firstInFile.value(name)], parameters));
-        ++result->added;
-        if (filter.matches(rows.back()))
-            inView.insert(rows.back().text(Field::Name), static_cast<int>(rows.size()) - 1);
+        const int row = found->second;
+        if (row >= tableRows) {
+            applyFoundAction(changes.added[row - tableRows], fileRow, parameters.found);
+            continue;
+        }
+        const auto at = replacedAt.find(row);
+        const bool first = at == replacedAt.end();
+        const Station &current = first ? table.rows()[row] : changes.replaced[at->second].second;
+        Station updated = current;
+        applyFoundAction(updated, fileRow, parameters.found);
+        if (updated == current)
+            continue;
+        if (first) {
+            replacedAt.emplace(row, static_cast<int>(changes.replaced.size()));
+            changes.replaced.emplace_back(row, std::move(updated));
+            ++result->changed;
+        } else {
+            changes.replaced[at->second].second = std::move(updated);
+        }
     }
-    return rows;
+    return changes;
 }
 
 } // namespace kes

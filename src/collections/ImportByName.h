@@ -20,9 +20,10 @@ class StationTable;
 // by later names of the file.
 //
 // The view is indexed once per import, so the cost grows with the sum of the
-// two sizes, not their product. The merge works on a copy of the rows and
-// gives the table the result only when it is complete, then commits and
-// reloads: a failed import leaves the table and rd.cds as they were.
+// two sizes, not their product. The merge is worked out first and given to the
+// table in one step, then committed and reloaded; when the commit fails the
+// table is read back from its file, so a failed import leaves the table and
+// rd.cds as they were.
 class ImportByName {
 public:
     enum class FoundAction {
@@ -55,10 +56,16 @@ public:
     static Result run(StationTable &table, const QString &path, const Parameters &parameters);
     // The merge of rows already read, committed.
     static Result merge(StationTable &table, const std::vector<Station> &fileRows, const Parameters &parameters);
-    // The table's rows with the file merged in (the table is not changed);
-    // *result gets the counts.
-    static std::vector<Station> mergedRows(const StationTable &table, const std::vector<Station> &fileRows,
-                                           const Parameters &parameters, Result *result);
+
+    // What a merge changes: table rows replaced (index into rows()) and rows added.
+    struct Changes {
+        std::vector<std::pair<int, Station>> replaced;
+        std::vector<Station> added;
+    };
+    // The changes of merging the file into the table (the table is not
+    // changed); *result gets the counts.
+    static Changes changes(const StationTable &table, const std::vector<Station> &fileRows,
+                           const Parameters &parameters, Result *result);
 };
 
 } // namespace kes
