@@ -24,8 +24,10 @@ AppSession::AppSession(QObject *parent)
       m_player(m_engine), m_playback(m_stations, m_settings, m_player),
       m_commands(m_stations, m_settings, m_playback), m_greeting(m_engine),
       m_scheduler(m_stations, m_runnerCopy, m_settings, m_commands),
-      m_marks(m_stations, m_tree, [this] { return saveTree(); }), m_customStations(m_stations)
+      m_marks(m_stations, m_tree, [this] { return saveTree(); }), m_customStations(m_stations),
+      m_backups(m_stations, m_settings)
 {
+    m_backups.goToNode = [this](const QString &text) { Q_EMIT goToNodeRequested(text); };
     m_stations.setCaseInsensitive(true);
     connect(&m_commands, &PlaybackCommands::allStationsRequested, this, &AppSession::showAllStations);
     connect(&m_scheduler, &Scheduler::goToNodeRequested, this, &AppSession::goToNodeRequested);

@@ -7,6 +7,7 @@
 #include "catalogue/TreeFile.h"
 #include "collections/CustomStations.h"
 #include "collections/Marks.h"
+#include "collections/CollectionBackups.h"
 #include "playback/GreetingSound.h"
 #include "playback/PlaybackCommands.h"
 #include "playback/PlaybackController.h"
@@ -51,6 +52,8 @@ public:
     // Favourites, groups and listened-today marks; user-defined stations.
     Marks &marks() { return m_marks; }
     CustomStations &customStations() { return m_customStations; }
+    // Backups and imports of the favourites and the user-defined stations.
+    CollectionBackups &backups() { return m_backups; }
     QString statusText() const { return m_statusText; }
     // The audio engine's output devices 1, 2, 3 ... by name, in its order,
     // until the first number it reports none for.
@@ -155,6 +158,7 @@ private:
     Scheduler m_scheduler;
     Marks m_marks;
     CustomStations m_customStations;
+    CollectionBackups m_backups;
     QStringList m_startProblems;
     QString m_statusText;
     QString m_rememberedCategory;

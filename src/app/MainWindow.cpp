@@ -103,6 +103,7 @@ MainWindow::MainWindow(AppSession &session, QWidget *parent) : QMainWindow(paren
     bindScheduler();
     bindCollections();
     bindSettings();
+    bindImports();
     bindSuggestions();
     bindProgressLine();
     bindTv();
@@ -251,13 +252,11 @@ void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 
 void MainWindow::dropEvent(QDropEvent *event)
 {
-    QStringList paths;
-    for (const QUrl &url : event->mimeData()->urls()) {
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
-    }
+    QStringList items;
+    for (const QUrl &url : event->mimeData()->urls())
+        items.append(url.isLocalFile() ? url.toLocalFile() : url.toString());
     event->acceptProposedAction();
-    m_session.commands().openFiles(paths);
+    openItems(items);
 }
 
 void MainWindow::showRecorderState()
@@ -678,16 +677,7 @@ void MainWindow::restoreFromTray()
 void MainWindow::handOver(const QStringList &arguments)
 {
     restoreFromTray();
-    QStringList files;
-    for (const QString &argument : arguments) {
-        const QUrl url = QUrl::fromUserInput(argument, QString(), QUrl::AssumeLocalFile);
-        if (url.isLocalFile())
-            files.append(url.toLocalFile());
-        else
-            qWarning("Kestrune: %s handed over is not a local file; ignored", qPrintable(argument));
-    }
-    if (!files.isEmpty())
-        m_session.commands().openFiles(files);
+    openItems(arguments);
 }
 
 void MainWindow::showEvent(QShowEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "collections/BackupPreview.h"
 #include "tv/TvController.h"
 
 #include <QTimer>
@@ -153,9 +154,15 @@ public:
     std::function<bool()> notificationAreaAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 
     // A later start of the program handed over: the window comes up as from
-    // the tray, and local files among the arguments are handled as files
-    // dropped on the window.
+    // the tray, and the arguments are opened (openItems).
     void handOver(const QStringList &arguments);
+    // Files (paths or file: URLs) and network addresses opened with the
+    // program, handed over, opened through the media controls or dropped:
+    // playlists are imported, addresses and media files play, station-table
+    // files open the preview window.
+    void openItems(const QStringList &items);
+    // The preview window of backups, shown modally (dropped-file mode with a file).
+    void openBackupPreview(BackupPreview::Mode mode, const QString &file = {});
 
     // Ends the program without saving (the desktop session is ending).
     void endWithoutSaving();
@@ -186,6 +193,8 @@ private:
     void bindRecorder();
     void bindMediaControls();
     void bindHotkeys();
+    void bindImports();
+    void prepareGroupExportMenu(QMenu *menu);
     void showRecorderState();
     void onTreeNodeSelected(const QModelIndex &index);
     void onPageChanged(int page);

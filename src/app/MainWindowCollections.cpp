@@ -335,8 +335,11 @@ void MainWindow::openAddToGroupDialog()
 CustomStationDialog *MainWindow::createCustomStationEditor()
 {
     CustomStations &custom = m_session.customStations();
-    return new CustomStationDialog(custom, m_session.marks(), m_session.commands(), m_session.engine(),
-                                   custom.modeForCurrent(), this);
+    auto *editor = new CustomStationDialog(custom, m_session.marks(), m_session.commands(), m_session.engine(),
+                                           custom.modeForCurrent(), this);
+    CollectionBackups &backups = m_session.backups();
+    editor->setSmartImport([&backups] { backups.smartImport(CollectionBackups::Kind::UserStations); });
+    return editor;
 }
 
 void MainWindow::openCustomStationEditor()

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSessionManager>
+#include <QTimer>
 
 #include <clocale>
 
@@ -33,7 +34,8 @@ int main(int argc, char **argv)
     // One program per user data folder: a later start hands its files (paths
     // taken against its own working folder) to the running one and ends.
     SingleInstance instance(SingleInstance::keyFor(Paths::userDataDir()));
-    if (instance.start(QApplication::arguments().mid(1)) == SingleInstance::Outcome::HandedOver)
+    const QStringList arguments = SingleInstance::absolute(QApplication::arguments().mid(1));
+    if (instance.start(arguments) == SingleInstance::Outcome::HandedOver)
         return 0;
     QDir::setCurrent(Paths::installDir());
 
@@ -62,6 +64,9 @@ int main(int argc, char **argv)
     // is then shown whatever show.txt says, or the program would be invisible.
     if (showAtStart || !window.notificationAreaAvailable())
         window.show();
+    // Files and addresses to open (a file manager's "open with"): as if handed over.
+    if (!arguments.isEmpty())
+        QTimer::singleShot(0, &window, [&window, arguments] { window.handOver(arguments); });
     const int code = app.exec();
     Notifier::install(nullptr);
     Prompter::install(nullptr);

@@ -115,6 +115,16 @@ void StationTable::appendRows(const std::vector<Station> &rows)
     rebuildView(true);
 }
 
+void StationTable::updateRows(std::vector<std::pair<int, Station>> replaced, std::vector<Station> added)
+{
+    post();
+    for (auto &[row, station] : replaced)
+        m_rows[row] = std::move(station);
+    m_rows.insert(m_rows.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    clearCaches();
+    rebuildView(true);
+}
+
 // --- the view -----------------------------------------------------------------
 
 bool StationTable::setFilter(const QString &text)

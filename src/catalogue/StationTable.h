@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kes {
@@ -77,6 +78,11 @@ public:
     void copyDataFrom(const StationTable &other) { setRows(other.rows()); }
     // Adds rows after the existing ones, as they are.
     void appendRows(const std::vector<Station> &rows);
+    // Replaces some rows (by index into rows()) and adds others after the
+    // existing ones in one step: the view is rebuilt once, the cursor stays on
+    // its row. For merges into large tables, where a full copy would cost more
+    // than the change.
+    void updateRows(std::vector<std::pair<int, Station>> replaced, std::vector<Station> added);
 
     // --- the view ---------------------------------------------------------------
     // Sets the filter text; a text that does not parse leaves the table as it

@@ -139,6 +139,29 @@ void MediaControls::previous()
     run(m_commands.previous);
 }
 
+void MediaControls::openUri(const QString &uri)
+{
+    if (m_open)
+        run([this, uri] { m_open(uri); });
+}
+
+QStringList MediaControls::uriSchemes() const
+{
+    if (!m_open)
+        return {};
+    return {QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mms"),
+            QStringLiteral("rtmp"), QStringLiteral("rtsp")};
+}
+
+QStringList MediaControls::mimeTypes() const
+{
+    if (!m_open)
+        return {};
+    return {QStringLiteral("audio/x-mpegurl"), QStringLiteral("audio/mpegurl"), QStringLiteral("application/vnd.apple.mpegurl"),
+            QStringLiteral("audio/x-scpls"), QStringLiteral("application/xspf+xml"), QStringLiteral("audio/mpeg"),
+            QStringLiteral("audio/mp4"), QStringLiteral("audio/ogg"), QStringLiteral("audio/flac"), QStringLiteral("audio/x-wav")};
+}
+
 void MediaControls::raise()
 {
     run(m_commands.raise);

@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
@@ -70,12 +71,20 @@ public:
     void toggleMute();
     void requestVolume(double volume);
     qint64 position() const;
+    // OpenUri: a file or network address to open as if dropped on the window.
+    void openUri(const QString &uri);
+    // What OpenUri takes (the root interface's SupportedUriSchemes and
+    // SupportedMimeTypes); empty while no open command is set.
+    QStringList uriSchemes() const;
+    QStringList mimeTypes() const;
+    void setOpenCommand(std::function<void(const QString &)> open) { m_open = std::move(open); }
 
 private:
     void propertiesChanged(const char *interface, const QVariantMap &changed);
     void run(const std::function<void()> &command);
 
     Commands m_commands;
+    std::function<void(const QString &)> m_open;
     QDBusConnection m_connection;
     bool m_started = false;
     bool m_playing = false;

@@ -73,8 +73,9 @@ void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath &, qlonglong)
 {
 }
 
-void MprisPlayerAdaptor::OpenUri(const QString &)
+void MprisPlayerAdaptor::OpenUri(const QString &Uri)
 {
+    m_controls.openUri(Uri);
 }
 
 } // namespace kes

@@ -47,8 +47,7 @@ public Q_SLOTS:
     void PlayPause();
     void Stop();
     void Play();
-    // No effect: a live stream has no position to move to (CanSeek is false),
-    // and no URI scheme is supported.
+    // No effect: a live stream has no position to move to (CanSeek is false).
     void Seek(qlonglong Offset);
     void SetPosition(const QDBusObjectPath &TrackId, qlonglong Position);
     void OpenUri(const QString &Uri);

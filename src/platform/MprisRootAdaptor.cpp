@@ -18,4 +18,14 @@ void MprisRootAdaptor::Quit()
     // CanQuit is false: the program ends only by its own exit command.
 }
 
+QStringList MprisRootAdaptor::supportedUriSchemes() const
+{
+    return m_controls.uriSchemes();
+}
+
+QStringList MprisRootAdaptor::supportedMimeTypes() const
+{
+    return m_controls.mimeTypes();
+}
+
 } // namespace kes

@@ -8,7 +8,8 @@ namespace kes {
 class MediaControls;
 
 // org.mpris.MediaPlayer2 of the media controls: who the player is; Raise shows
-// the window. The program is not ended from outside, and it opens no URIs.
+// the window. The program is not ended from outside; the URIs it
+// opens (the player's OpenUri) are the ones the program set a command for.
 class MprisRootAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
@@ -27,8 +28,8 @@ public:
     bool hasTrackList() const { return false; }
     QString identity() const { return QStringLiteral("Kestrune"); }
     QString desktopEntry() const { return QStringLiteral("kestrune"); }
-    QStringList supportedUriSchemes() const { return {}; }
-    QStringList supportedMimeTypes() const { return {}; }
+    QStringList supportedUriSchemes() const;
+    QStringList supportedMimeTypes() const;
 
 public Q_SLOTS:
     void Raise();

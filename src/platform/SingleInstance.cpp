@@ -28,15 +28,15 @@ QString runtimeDir()
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
 }
 
-QStringList absolute(const QStringList &arguments)
+} // namespace
+
+QStringList SingleInstance::absolute(const QStringList &arguments)
 {
     QStringList result;
     for (const QString &argument : arguments)
         result.append(argument.contains(QStringLiteral("://")) ? argument : QFileInfo(argument).absoluteFilePath());
     return result;
 }
-
-} // namespace
 
 SingleInstance::SingleInstance(const QString &key, QObject *parent) : QObject(parent), m_key(key) {}
 

@@ -45,6 +45,8 @@ public:
     // against this process's working folder first. When no socket can be set
     // up this process runs on its own (the reason goes to the log).
     Outcome start(const QStringList &arguments);
+    // Arguments without a scheme made absolute against the working folder.
+    static QStringList absolute(const QStringList &arguments);
 
 Q_SIGNALS:
     // A later start asks for the window and hands over its arguments.

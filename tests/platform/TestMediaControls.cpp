@@ -198,6 +198,18 @@ private Q_SLOTS:
         QVERIFY(m_ran.isEmpty());
     }
 
+    // With an open command the player takes files and addresses from desktop clients.
+    void openUriRunsTheOpenCommand()
+    {
+        QStringList opened;
+        m_controls->setOpenCommand([&opened](const QString &uri) { opened.append(uri); });
+        const QVariantMap root = m_caller->allProperties(Root);
+        QVERIFY(root.value("SupportedUriSchemes").toStringList().contains("https"));
+        QVERIFY(root.value("SupportedMimeTypes").toStringList().contains("audio/x-scpls"));
+        QCOMPARE(m_caller->call(PlayerIf, "OpenUri", {QString("file:///tmp/列表.m3u")}).type(), QDBusMessage::ReplyMessage);
+        QTRY_COMPARE(opened, QStringList{QString("file:///tmp/列表.m3u")});
+    }
+
     void statusFollowsThePlayButtonAndIsSignalled()
     {
         m_controls->setPlaying(true);

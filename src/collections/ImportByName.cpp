@@ -1,0 +1,211 @@
+#include "collections/ImportByName.h"
+
+#include "catalogue/CdsFormat.h"
+#include "catalogue/FilterExpression.h"
+#include "catalogue/StationTable.h"
+
+#include <string_view>
+#include <unordered_map>
+
+namespace kes {
+
+namespace {
+
+const QString kRtmpKind = QStringLiteral("rtmp | m3u8");
+
+// Names are looked up in a standard hash map: measured several times faster
+// than QHash<QString, int> for the tens of thousands of names of an import.
+struct NameHash {
+    std::size_t operator()(const QString &name) const noexcept
+    {
+        return std::hash<std::u16string_view>{}(
+            std::u16string_view(reinterpret_cast<const char16_t *>(name.utf16()), std::size_t(name.size())));
+    }
+};
+using NameIndex = std::unordered_map<QString, int, NameHash>;
+
+// The filter of the table's view, tested against rows that are not in the
+// table yet (new rows join the view when they match it).
+class ViewFilter {
+public:
+    explicit ViewFilter(const StationTable &table)
+        : m_caseInsensitive(table.isCaseInsensitive())
+    {
+        if (!table.isFiltered())
+            return;
+        try {
+            m_expression = FilterExpression::parse(table.filter());
+        } catch (const FilterSyntaxError &) {
+            // The table never holds a filter it could not parse.
+        }
+    }
+
+    bool matches(const Station &row) const
+    {
+        if (m_expression.matchesAll())
+            return true;
+        Source source(row, m_caseInsensitive);
+        return m_expression.matches(source, m_caseInsensitive);
+    }
+
+private:
+    class Source : public FilterRow {
+    public:
+        Source(const Station &row, bool fold) : m_row(row), m_fold(fold) {}
+        QStringView text(Field field) const override
+        {
+            if (fieldDef(field).type != FieldType::Text) {
+                m_scratch = m_row.value(field).toString();
+            } else {
+                m_scratch = m_row.text(field);
+            }
+            if (m_fold)
+                m_scratch = m_scratch.toCaseFolded();
+            return m_scratch;
+        }
+
+    private:
+        const Station &m_row;
+        bool m_fold;
+        mutable QString m_scratch;
+    };
+
+    FilterExpression m_expression;
+    bool m_caseInsensitive = false;
+};
+
+void applyFoundAction(Station &row, const Station &fileRow, ImportByName::FoundAction action)
+{
+    switch (action) {
+    case ImportByName::FoundAction::None:
+        return;
+    case ImportByName::FoundAction::Favourite:
+        row.setText(Field::Favourite, Vocab::kFavouriteMark);
+        if (row.text(Field::StationKind) == kRtmpKind)
+            row.setText(Field::StationKind, Vocab::kTvStation);
+        if (row.text(Field::Category).isEmpty() && !fileRow.isNull(Field::Category))
+            row.setText(Field::Category, fileRow.text(Field::Category));
+        return;
+    case ImportByName::FoundAction::FavouriteOnly:
+        row.setText(Field::Favourite, Vocab::kFavouriteMark);
+        return;
+    }
+}
+
+Station newRow(const Station &fileRow, const ImportByName::Parameters &parameters)
+{
+    Station row;
+    // As texts: every listed field is a text field, and a null one becomes empty.
+    for (Field field : parameters.copied)
+        row.setText(field, fileRow.text(field));
+    if (parameters.markFavourite)
+        row.setText(Field::Favourite, Vocab::kFavouriteMark);
+    return row;
+}
+
+} // namespace
+
+bool ImportByName::loadFile(const QString &path, std::vector<Station> *rows, QString *error)
+{
+    CdsFormat::LoadResult loaded = CdsFormat::load(path);
+    if (!loaded.ok) {
+        *error = loaded.error;
+        return false;
+    }
+    // Another column layout still loads (fields by name); one without station
+    // names is not a list of stations.
+    const bool anyName = std::any_of(loaded.rows.begin(), loaded.rows.end(),
+                                     [](const Station &row) { return !row.isNull(Field::Name); });
+    if (!loaded.rows.empty() && !anyName) {
+        *error = QStringLiteral("文件中没有电台名称，不是电台列表文件。");
+        return false;
+    }
+    *rows = std::move(loaded.rows);
+    return true;
+}
+
+ImportByName::Result ImportByName::run(StationTable &table, const QString &path, const Parameters &parameters)
+{
+    std::vector<Station> fileRows;
+    Result result;
+    if (!loadFile(path, &fileRows, &result.error))
+        return result;
+    return merge(table, fileRows, parameters);
+}
+
+ImportByName::Result ImportByName::merge(StationTable &table, const std::vector<Station> &fileRows,
+                                         const Parameters &parameters)
+{
+    table.post();
+    Result result;
+    Changes merged = changes(table, fileRows, parameters, &result);
+    if (merged.replaced.empty() && merged.added.empty()) {
+        result.ok = true;
+        return result;
+    }
+    table.updateRows(std::move(merged.replaced), std::move(merged.added));
+    if (!table.commitAndReload()) {
+        result.error = table.errorString();
+        // Nothing merged stays behind: the table goes back to what its file holds.
+        table.load(table.fileName());
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+ImportByName::Changes ImportByName::changes(const StationTable &table, const std::vector<Station> &fileRows,
+                                            const Parameters &parameters, Result *result)
+{
+    result->loaded = true;
+    result->fileRows = static_cast<int>(fileRows.size());
+    const int tableRows = table.rowCount();
+
+    // The view once: name → row of its first view row. Rows from tableRows on
+    // are the added ones (added[row - tableRows]).
+    NameIndex inView;
+    inView.reserve(std::size_t(table.count() + result->fileRows));
+    for (int i = 0; i < table.count(); ++i)
+        inView.emplace(table.viewRow(i).text(Field::Name), table.dataIndex(i)); // the first one stays
+    NameIndex firstInFile;
+    firstInFile.reserve(fileRows.size());
+    for (int i = 0; i < result->fileRows; ++i)
+        firstInFile.emplace(fileRows[i].text(Field::Name), i);
+
+    const ViewFilter filter(table);
+    Changes changes;
+    std::unordered_map<int, int> replacedAt; // table row → position in changes.replaced
+    for (const Station &fileRow : fileRows) {
+        const QString &name = fileRow.text(Field::Name);
+        const auto found = inView.find(name);
+        if (found == inView.end()) {
+            changes.added.push_back(newRow(fileRows[firstInFile.at(name)], parameters));
+            ++result->added;
+            if (filter.matches(changes.added.back()))
+                inView.emplace(name, tableRows + static_cast<int>(changes.added.size()) - 1);
+            continue;
+        }
+        const int row = found->second;
+        if (row >= tableRows) {
+            applyFoundAction(changes.added[row - tableRows], fileRow, parameters.found);
+            continue;
+        }
+        const auto at = replacedAt.find(row);
+        const bool first = at == replacedAt.end();
+        const Station &current = first ? table.rows()[row] : changes.replaced[at->second].second;
+        Station updated = current;
+        applyFoundAction(updated, fileRow, parameters.found);
+        if (updated == current)
+            continue;
+        if (first) {
+            replacedAt.emplace(row, static_cast<int>(changes.replaced.size()));
+            changes.replaced.emplace_back(row, std::move(updated));
+            ++result->changed;
+        } else {
+            changes.replaced[at->second].second = std::move(updated);
+        }
+    }
+    return changes;
+}
+
+} // namespace kes
