@@ -24,12 +24,6 @@ TvPlayerView::TvPlayerView(TvPlayer &player, QWidget *parent) : QWidget(parent),
     setPalette(black);
     setAutoFillBackground(true);
 
-    m_video = new TvVideoWidget(player, this);
-    m_video->setMouseTracking(true);
-    m_video->installEventFilter(this);
-    connect(m_video, &TvVideoWidget::doubleClicked, this, [this] { setFullScreenView(!m_fullScreen); });
-    connect(m_video, &TvVideoWidget::firstFrameDrawn, this, &TvPlayerView::showState);
-
     // Station addresses and libmpv's messages come from outside: plain text.
     m_status = new QLabel(this);
     m_status->setTextFormat(Qt::PlainText);
@@ -83,6 +77,27 @@ TvPlayerView::TvPlayerView(TvPlayer &player, QWidget *parent) : QWidget(parent),
     showState();
 }
 
+// The video surface comes with the first show: an OpenGL widget turns its
+// whole window into an OpenGL one, which a desktop without OpenGL cannot draw.
+void TvPlayerView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_video || m_videoUnsupported)
+        return;
+    if (!TvVideoWidget::isSupported()) {
+        m_videoUnsupported = true;
+        showState();
+        return;
+    }
+    m_video = new TvVideoWidget(m_player, this);
+    m_video->setMouseTracking(true);
+    m_video->installEventFilter(this);
+    connect(m_video, &TvVideoWidget::doubleClicked, this, [this] { setFullScreenView(!m_fullScreen); });
+    connect(m_video, &TvVideoWidget::firstFrameDrawn, this, &TvPlayerView::showState);
+    m_video->show();
+    showState();
+}
+
 void TvPlayerView::showState()
 {
     const TvPlayer::State state = m_player.state();
@@ -90,7 +105,9 @@ void TvPlayerView::showState()
     m_pause->setToolTip(state == TvPlayer::State::Paused ? QStringLiteral("继续播放") : QStringLiteral("暂停"));
     m_pause->setEnabled(m_player.isActive());
     QString text = TvPlayer::stateText(state, m_player.bufferingPercent(), m_player.errorText());
-    if (state == TvPlayer::State::Playing && m_video->framesDrawn() == 0)
+    if (m_videoUnsupported)
+        text = QStringLiteral("此桌面不支持 OpenGL，无法显示画面");
+    else if (state == TvPlayer::State::Playing && (!m_video || m_video->framesDrawn() == 0))
         text = QStringLiteral("正在加载画面...");
     m_status->setText(text);
     m_status->setVisible(!text.isEmpty());
@@ -99,7 +116,8 @@ void TvPlayerView::showState()
 
 void TvPlayerView::place()
 {
-    m_video->setGeometry(rect());
+    if (m_video)
+        m_video->setGeometry(rect());
     const int barTop = height() - BarHeight;
     m_bar->setGeometry(0, barTop, width(), BarHeight);
     m_status->setGeometry(10, 0, width() - 20, barTop);

@@ -22,6 +22,7 @@ public:
     explicit TvPlayerView(TvPlayer &player, QWidget *parent = nullptr);
 
     TvPlayer &player() { return m_player; }
+    // Null until the view is first shown (and where OpenGL is missing).
     TvVideoWidget *video() const { return m_video; }
     QLabel *statusText() const { return m_status; }
     QToolButton *pauseButton() const { return m_pause; }
@@ -32,6 +33,7 @@ public:
     void setFullScreenView(bool on);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -49,6 +51,7 @@ private:
     QSlider *m_volume = nullptr;
     QTimer m_barTimer;
     bool m_fullScreen = false;
+    bool m_videoUnsupported = false;
 };
 
 } // namespace kes

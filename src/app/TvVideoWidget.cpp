@@ -4,6 +4,7 @@
 
 #include <mpv/render_gl.h>
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -31,6 +32,18 @@ TvVideoWidget::TvVideoWidget(TvPlayer &player, QWidget *parent) : QOpenGLWidget(
         }
         update();
     });
+}
+
+bool TvVideoWidget::isSupported()
+{
+    static const bool supported = [] {
+        const QString platform = QGuiApplication::platformName();
+        if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+            return false;
+        QOpenGLContext probe;
+        return probe.create();
+    }();
+    return supported;
 }
 
 TvVideoWidget::~TvVideoWidget()

@@ -18,6 +18,10 @@ public:
     explicit TvVideoWidget(TvPlayer &player, QWidget *parent = nullptr);
     ~TvVideoWidget() override;
 
+    // Whether this desktop can show an OpenGL widget (not the offscreen or
+    // minimal platforms, and an OpenGL context can be made).
+    static bool isSupported();
+
     // Frames drawn since the player last opened a stream.
     int framesDrawn() const { return m_frames; }
 

@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <algorithm>
+
 using namespace kes;
 
 class TestCollectionsWindow : public QObject {
@@ -143,7 +145,11 @@ private Q_SLOTS:
 
         // The drop-down's clear asks first and says nothing after.
         m_app.prompter->answers.enqueue(Prompter::Answer::Ok);
-        button->menu()->actions().first()->trigger();
+        const QList<QAction *> menuItems = button->menu()->actions();
+        const auto clear = std::find_if(menuItems.begin(), menuItems.end(),
+                                        [](const QAction *item) { return item->text() == QStringLiteral("清空收藏夹"); });
+        QVERIFY(clear != menuItems.end());
+        (*clear)->trigger();
         QCOMPARE(m_app.prompter->texts(), QStringList{"是否清空收藏夹?"});
         QVERIFY(savedRow("自建台").text(Field::Favourite).isEmpty());
     }

@@ -97,7 +97,7 @@ class TestTvPlayback : public QObject {
     // The view shows the bars: the first frame is drawn and the grab has them.
     static void verifyBars(TvPlayerView *view)
     {
-        QVERIFY(QTest::qWaitFor([view] { return view->video()->framesDrawn() > 2; }, 30000));
+        QVERIFY(QTest::qWaitFor([view] { return view->video() && view->video()->framesDrawn() > 2; }, 30000));
         QCOMPARE(view->player().state(), TvPlayer::State::Playing);
         QVERIFY(!view->statusText()->isVisible());
         const Picture picture = look(view->video()->grabFramebuffer());
