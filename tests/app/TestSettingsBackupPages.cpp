@@ -13,7 +13,10 @@
 #include "platform/Paths.h"
 #include "settings/Settings.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QTableWidget>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -150,6 +153,21 @@ private Q_SLOTS:
         // A backup leaves the window open; the record waits for the next save.
         QVERIFY(dialog()->isVisible());
         QCOMPARE(m_app.session->settings().stringValue(SettingKey::FavouritesBackupFile), file);
+
+        // The preview button lists the recorded backup over the settings window.
+        QString title;
+        int listed = -1;
+        QTimer::singleShot(0, this, [&] {
+            auto *preview = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (preview && preview != dialog()) {
+                title = preview->windowTitle();
+                listed = preview->findChild<QTableWidget *>()->rowCount();
+                preview->reject();
+            }
+        });
+        click("favouritesPreviewButton");
+        QCOMPARE(title, QString("预览收藏夹内容"));
+        QCOMPARE(listed, 3);
 
         // Deleting it removes the file and empties the record at once.
         click("favouritesDeleteButton");
