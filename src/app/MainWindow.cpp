@@ -109,6 +109,7 @@ MainWindow::MainWindow(AppSession &session, QWidget *parent) : QMainWindow(paren
     bindTv();
     bindHotkeys();
     addHotkeyAndProxyPages();
+    addInitialisePageAndBackupGroups();
 }
 
 MainWindow::~MainWindow()

@@ -214,6 +214,7 @@ private:
     void bindSettings();
     void bindAppearanceColours();
     void addHotkeyAndProxyPages();
+    void addInitialisePageAndBackupGroups();
     void buildPlanGrid();
     void buildSleepButton();
     void showPlanList(bool shown);

@@ -186,6 +186,11 @@ void SettingsDialog::showPage(int index)
     m_pages->setCurrentIndex(index);
 }
 
+QWidget *SettingsDialog::page(int index) const
+{
+    return m_pages->widget(index);
+}
+
 int SettingsDialog::currentPage() const
 {
     return m_pages->currentIndex();

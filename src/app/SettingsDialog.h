@@ -47,6 +47,8 @@ public:
     // Adds a page that no item leads to (shown through showPage()).
     int addUnlistedPage(QWidget *page);
     void showPage(int index);
+    // The page at index (listed or not), for parts added by other owners.
+    QWidget *page(int index) const;
     int currentPage() const;
 
     // Open: centred on the screen, on top, the given page (the first by

@@ -166,7 +166,7 @@ void CollectionBackups::saveAndReadSettings()
         m_settings.load();
 }
 
-void CollectionBackups::smartImport(Kind kind)
+bool CollectionBackups::smartImport(Kind kind)
 {
     const bool favourites = kind == Kind::Favourites;
     if (favourites)
@@ -176,26 +176,27 @@ void CollectionBackups::smartImport(Kind kind)
         show(favourites ? QStringLiteral("导入失败，未找到收藏夹文件，请手工导入！")
                         : QStringLiteral("导入失败，未找到备份文件，请手工导入！"),
              Prompter::Icon::Warning);
-        return;
+        return false;
     }
     std::vector<Station> fileRows;
     QString error;
     if (!ImportByName::loadFile(path, &fileRows, &error)) {
         show(unreadableBackupText(path, error), Prompter::Icon::Warning);
-        return;
+        return false;
     }
     const ImportByName::Result result = ImportByName::merge(m_table, fileRows, importParameters(kind, true));
     if (!result.ok) {
         show(QStringLiteral("智能导入失败，发生未知错误，或请稍后再试！"), Prompter::Icon::Warning);
-        return;
+        return false;
     }
     show(favourites ? counted(QStringLiteral("收藏夹导入成功,共导入了"), result.fileRows)
                     : counted(QStringLiteral("自定义电台导入成功,共导入了"), result.fileRows),
          Prompter::Icon::Information);
     selectNode(NodeTexts::Favourites);
+    return true;
 }
 
-void CollectionBackups::manualImport(Kind kind, Place place)
+bool CollectionBackups::manualImport(Kind kind, Place place)
 {
     const bool favourites = kind == Kind::Favourites;
     selectNode(NodeTexts::AllStations);
@@ -205,7 +206,7 @@ void CollectionBackups::manualImport(Kind kind, Place place)
     const QString path = Prompter::current().openFileName(QString(), QString(), dialogFilter(kind, place, true));
     if (path.isEmpty()) {
         show(failure, Prompter::Icon::Warning);
-        return;
+        return false;
     }
     std::vector<Station> fileRows;
     QString error;
@@ -214,13 +215,14 @@ void CollectionBackups::manualImport(Kind kind, Place place)
         result = ImportByName::merge(m_table, fileRows, importParameters(kind, false));
     if (!result.ok) {
         show(failure, Prompter::Icon::Warning);
-        return;
+        return false;
     }
     show(favourites ? counted(QStringLiteral("收藏夹同步成功,共导入了"), result.fileRows)
                     : counted(QStringLiteral("手动导入自定义电台成功,共导入了"), result.fileRows),
          favourites ? Prompter::Icon::Question : Prompter::Icon::Information);
     if (favourites || place == Place::MainWindow)
         selectNode(NodeTexts::Favourites);
+    return true;
 }
 
 QString CollectionBackups::backupNotFoundText(Kind kind) const

@@ -31,8 +31,10 @@ public:
     std::function<void(const QString &nodeText)> goToNode;
 
     void backup(Kind kind, Place place);
-    void smartImport(Kind kind);
-    void manualImport(Kind kind, Place place);
+    // The imports: true when the file was merged (the settings dialog then
+    // closes); false after a failure message or when nothing was imported.
+    bool smartImport(Kind kind);
+    bool manualImport(Kind kind, Place place);
     // The settings boxes' delete buttons.
     void deleteLatestBackup(Kind kind);
     // The settings boxes' preview buttons: false (with the message) when

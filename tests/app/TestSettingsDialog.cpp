@@ -86,7 +86,7 @@ private Q_SLOTS:
         QStringList items;
         for (int row = 0; row < dialog()->pageList()->count(); ++row)
             items.append(dialog()->pageList()->item(row)->text());
-        QCOMPARE(items, (QStringList{"基本", "播放", "录音 | 备份", "界面", "Kindle", "快捷键"}));
+        QCOMPARE(items, (QStringList{"基本", "播放", "录音 | 备份", "界面", "Kindle", "快捷键", "初始化"}));
         QCOMPARE(m_app.window->trayMenu()->actions().value(2)->text(), QStringLiteral("设置..."));
 
         dialog()->showPage(SettingsDialog::KindlePage);
