@@ -49,6 +49,7 @@ Glyph glyphOf(int index)
     case 63: return {QChar(0x25D0), 0xFF8E44AD}; // interface
     case 64: return {QChar(0x2637), 0xFF9B6B3C}; // e-reader
     case 65: return {QChar(0x2328), 0xFF3C7DD9}; // hotkeys
+    case 66: return {QChar(0x21BA), 0xFFD9534F}; // initialise
     default: return {QChar(0x266B), 0xFF2F9BD6};
     }
 }
