@@ -25,7 +25,7 @@ using Kind = CollectionBackups::Kind;
 using Place = CollectionBackups::Place;
 
 // A new item placed before `before` (the menu's clear command, which stays last
-// of the spec'd items).
+// of the menu's own commands).
 void insertItem(QMenu *menu, QAction *before, const QString &text, QObject *context, std::function<void()> run)
 {
     auto *item = new QAction(text, menu);
