@@ -317,23 +317,23 @@ QWidget *MainWindow::buildToolbar()
     row->setContentsMargins(2, 1, 2, 1);
     row->setSpacing(2);
     // "切换至收藏夹": selects "收藏夹"; its drop-down goes to other nodes.
-    m_favouritesButton = new QToolButton;
-    m_favouritesButton->setObjectName(QStringLiteral("favouritesButton"));
-    m_favouritesButton->setIcon(AppIcons::picture(5));
-    m_favouritesButton->setToolTip(QStringLiteral("切换至收藏夹 Ctrl + T"));
-    m_favouritesButton->setAutoRaise(true);
-    m_favouritesButton->setFocusPolicy(Qt::NoFocus);
-    m_favouritesButton->setPopupMode(QToolButton::MenuButtonPopup);
-    auto *shortcuts = new QMenu(m_favouritesButton);
+    m_goToFavouritesButton = new QToolButton;
+    m_goToFavouritesButton->setObjectName(QStringLiteral("favouritesButton"));
+    m_goToFavouritesButton->setIcon(AppIcons::picture(5));
+    m_goToFavouritesButton->setToolTip(QStringLiteral("切换至收藏夹 Ctrl + T"));
+    m_goToFavouritesButton->setAutoRaise(true);
+    m_goToFavouritesButton->setFocusPolicy(Qt::NoFocus);
+    m_goToFavouritesButton->setPopupMode(QToolButton::MenuButtonPopup);
+    auto *shortcuts = new QMenu(m_goToFavouritesButton);
     for (const QString &caption : NodeRules::shortcutMenuItems()) {
         if (caption.isEmpty())
             shortcuts->addSeparator();
         else
             shortcuts->addAction(caption, this, [this, caption] { goToNode(caption); });
     }
-    m_favouritesButton->setMenu(shortcuts);
-    connect(m_favouritesButton, &QToolButton::clicked, this, [this] { goToNode(NodeTexts::Favourites); });
-    row->addWidget(m_favouritesButton);
+    m_goToFavouritesButton->setMenu(shortcuts);
+    connect(m_goToFavouritesButton, &QToolButton::clicked, this, [this] { goToNode(NodeTexts::Favourites); });
+    row->addWidget(m_goToFavouritesButton);
     // The blind box: its hint names the genre of the settings (set on entry).
     m_blindBoxButton = new QToolButton;
     m_blindBoxButton->setObjectName(QStringLiteral("blindBoxButton"));

@@ -68,7 +68,8 @@ public:
     GridMenu *gridMenu() const { return m_gridMenu; }
     TrayMenu *trayMenu() const { return m_trayMenu; }
     QToolButton *compactButton() const { return m_compactButton; }
-    QToolButton *favouritesButton() const { return m_favouritesButton; }
+    // "切换至收藏夹": selects the favourites node (the favourite toggle is favouriteButton()).
+    QToolButton *goToFavouritesButton() const { return m_goToFavouritesButton; }
     QToolButton *blindBoxButton() const { return m_blindBoxButton; }
     // More categories ("◥") and you may be interested ("◤"): the menus the
     // status panel's two buttons pop up.
@@ -245,7 +246,7 @@ private:
     SearchController *m_search = nullptr;
     SearchBar *m_searchBar = nullptr;
     QWidget *m_toolbar = nullptr;
-    QToolButton *m_favouritesButton = nullptr;
+    QToolButton *m_goToFavouritesButton = nullptr;
     QToolButton *m_blindBoxButton = nullptr;
     GridMenu *m_gridMenu = nullptr;
     TrayMenu *m_trayMenu = nullptr;

@@ -36,7 +36,7 @@ void MainWindow::bindSettings()
     m_settingsButton->setFocusPolicy(Qt::NoFocus);
     connect(m_settingsButton, &QToolButton::clicked, this, [this] { openSettings(); });
     // After "切换至收藏夹".
-    row->insertWidget(row->indexOf(m_favouritesButton) + 1, m_settingsButton);
+    row->insertWidget(row->indexOf(m_goToFavouritesButton) + 1, m_settingsButton);
 
     auto *settingsItem = new QAction(QStringLiteral("设置..."), m_trayMenu);
     connect(settingsItem, &QAction::triggered, this, [this] { openSettings(); });

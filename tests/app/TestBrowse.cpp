@@ -228,7 +228,7 @@ private Q_SLOTS:
 
     void favouritesButtonAndItsShortcutMenu()
     {
-        QToolButton *button = m_app.window->favouritesButton();
+        QToolButton *button = m_app.window->goToFavouritesButton();
         QCOMPARE(button->toolTip(), QString("切换至收藏夹 Ctrl + T"));
         QStringList captions;
         for (QAction *action : button->menu()->actions())
@@ -262,7 +262,7 @@ private Q_SLOTS:
     void stationTasksDisableSearchingPlayingAndRecording()
     {
         TopStrip *top = m_app.window->topStrip();
-        const QList<QWidget *> controls{box(), m_app.window->favouritesButton(), top->playButton, top->recordButton,
+        const QList<QWidget *> controls{box(), m_app.window->goToFavouritesButton(), top->playButton, top->recordButton,
                                         top->volumeBar};
         m_app.clickNode(m_app.session->tree().findFirst("电台任务"));
         QCOMPARE(stations().filter(), QString("计划类型 <> ''"));

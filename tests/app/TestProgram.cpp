@@ -1,7 +1,7 @@
 // The program as a user starts it: the real executable on a data folder of its
 // own, its windows read back from the X server (titles as the desktop shows them).
 
-#include "support/TestPeers.h"
+#include "support/ProgramRuns.h"
 #include "catalogue/StationTable.h"
 #include "settings/Settings.h"
 
@@ -20,7 +20,6 @@ using namespace kes;
 
 namespace {
 
-const QString Program = QStringLiteral(KES_TEST_BIN_DIR "/kestrune");
 
 // Output of a short command ("" when it fails).
 QString run(const QString &program, const QStringList &arguments)
@@ -92,38 +91,16 @@ QRect screenGeometry(qulonglong window)
 class TestProgram : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QList<QProcess *> m_running;
+    ProgramRuns m_runs;
 
-    QString dataPath(const QString &name = {}) const
-    {
-        const QString data = m_dir->path() + QStringLiteral("/data");
-        return name.isEmpty() ? data : data + QLatin1Char('/') + name;
-    }
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KESTRUNE_DATA_DIR"), dataPath());
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir->path() + QStringLiteral("/runtime"));
-        env.insert(QStringLiteral("PULSE_SERVER"), TestPeers::value(QStringLiteral("PULSE_SERVER")));
-        return env;
-    }
-
-    QProcess *start(const QStringList &arguments = {})
-    {
-        auto *process = new QProcess(this);
-        process->setProcessEnvironment(environment());
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(Program, arguments);
-        m_running.append(process);
-        return process;
-    }
+    QString dataPath(const QString &name = {}) const { return m_runs.dataPath(name); }
+    QProcessEnvironment environment() const { return m_runs.environment(); }
+    QProcess *start(const QStringList &arguments = {}) { return m_runs.start(arguments); }
 
     // A twenty-second tone as a local MP3 file.
     QString toneFile(const QString &name) const
     {
-        const QString path = m_dir->path() + QLatin1Char('/') + name;
+        const QString path = m_runs.root() + QLatin1Char('/') + name;
         QProcess ffmpeg;
         ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=500:duration=20",
                                                  "-c:a", "libmp3lame", path});
@@ -143,26 +120,10 @@ private Q_SLOTS:
     {
         if (QGuiApplication::platformName() != QStringLiteral("xcb"))
             QSKIP("needs an X server (run the suite under Xvfb)");
-        QVERIFY(QFileInfo(Program).isExecutable());
+        QVERIFY(QFileInfo(ProgramRuns::program()).isExecutable());
     }
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QDir().mkpath(m_dir->path() + QStringLiteral("/runtime"));
-        QFile(m_dir->path() + QStringLiteral("/runtime")).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QDir().mkpath(dataPath(QStringLiteral("Kes")));
-        qputenv("KESTRUNE_DATA_DIR", dataPath().toLocal8Bit());
-    }
-    void cleanup()
-    {
-        for (QProcess *process : std::as_const(m_running)) {
-            process->kill();
-            process->waitForFinished(5000);
-            delete process;
-        }
-        m_running.clear();
-        m_dir.reset();
-    }
+    void init() { m_runs.prepare(); }
+    void cleanup() { m_runs.finish(); }
 
     // The window title is the station's name and nothing more (no program name
     // appended by the desktop toolkit).
@@ -267,11 +228,7 @@ private Q_SLOTS:
         QCOMPARE(second->exitCode(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(visibleTitles(running->processId()).contains(QStringLiteral("Kestrune")), 15000);
 
-        QProcess *third = new QProcess(this);
-        m_running.append(third);
-        third->setProcessEnvironment(environment());
-        third->setWorkingDirectory(m_dir->path());
-        third->start(Program, {QStringLiteral("tone.mp3")});
+        QProcess *third = start({QStringLiteral("tone.mp3")}); // relative to its working folder
         QVERIFY(third->waitForFinished(30000));
         QCOMPARE(third->exitCode(), 0);
         QTRY_VERIFY2_WITH_TIMEOUT(visibleTitles(running->processId()).contains(QStringLiteral("tone.mp3")),
@@ -280,7 +237,7 @@ private Q_SLOTS:
         StationTable saved;
         QVERIFY(saved.load(dataPath(QStringLiteral("rd.cds"))));
         QVERIFY(saved.locate(QStringLiteral("tone.mp3")));
-        QCOMPARE(saved.text(Field::Address), m_dir->path() + QStringLiteral("/tone.mp3"));
+        QCOMPARE(saved.text(Field::Address), m_runs.root() + QStringLiteral("/tone.mp3"));
         tray.kill();
         tray.waitForFinished();
     }

@@ -1,7 +1,7 @@
 // "Open with": the real program started with a playlist while another copy
 // runs hands it over, and the running copy imports it.
 
-#include "support/TestPeers.h"
+#include "support/ProgramRuns.h"
 #include "catalogue/StationTable.h"
 #include "settings/Settings.h"
 
@@ -15,36 +15,13 @@
 
 using namespace kes;
 
-namespace {
-const QString Program = QStringLiteral(KES_TEST_BIN_DIR "/kestrune");
-} // namespace
-
 class TestOpenWith : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QList<QProcess *> m_running;
+    ProgramRuns m_runs;
 
-    QString dataPath(const QString &name = {}) const
-    {
-        const QString data = m_dir->path() + QStringLiteral("/data");
-        return name.isEmpty() ? data : data + QLatin1Char('/') + name;
-    }
-
-    QProcess *start(const QStringList &arguments)
-    {
-        auto *process = new QProcess(this);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KESTRUNE_DATA_DIR"), dataPath());
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir->path() + QStringLiteral("/runtime"));
-        env.insert(QStringLiteral("PULSE_SERVER"), TestPeers::value(QStringLiteral("PULSE_SERVER")));
-        process->setProcessEnvironment(env);
-        process->setWorkingDirectory(m_dir->path());
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(Program, arguments);
-        m_running.append(process);
-        return process;
-    }
+    QString dataPath(const QString &name = {}) const { return m_runs.dataPath(name); }
+    QProcess *start(const QStringList &arguments) { return m_runs.start(arguments); }
 
     // The user-defined stations rd.cds holds now, by name.
     QStringList savedUserStations() const
@@ -63,36 +40,22 @@ class TestOpenWith : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        const QString runtime = m_dir->path() + QStringLiteral("/runtime");
-        QDir().mkpath(runtime);
-        QFile(runtime).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QDir().mkpath(dataPath(QStringLiteral("Kes")));
-        qputenv("KESTRUNE_DATA_DIR", dataPath().toLocal8Bit());
+        m_runs.prepare();
         Settings settings; // no greeting to wait for
         settings.setValue(SettingKey::GreetingSound, false);
         QVERIFY(settings.save());
     }
 
-    void cleanup()
-    {
-        for (QProcess *process : std::as_const(m_running)) {
-            process->kill();
-            process->waitForFinished(5000);
-            delete process;
-        }
-        m_running.clear();
-        m_dir.reset();
-    }
+    void cleanup() { m_runs.finish(); }
 
     void aSecondStartWithAPlaylistImportsIntoTheRunningProgram()
     {
         QProcess *running = start({});
         QVERIFY(running->waitForStarted());
-        const QString runtime = m_dir->path() + QStringLiteral("/runtime");
+        const QString runtime = m_runs.runtimePath();
         QTRY_VERIFY_WITH_TIMEOUT(!QDir(runtime).entryList({QStringLiteral("kestrune-*")}, QDir::System).isEmpty(), 20000);
 
-        QFile list(m_dir->filePath(QStringLiteral("电台.m3u")));
+        QFile list(m_runs.filePath(QStringLiteral("电台.m3u")));
         QVERIFY(list.open(QIODevice::WriteOnly));
         list.write("#EXTM3U\n#EXTINF:-1,本地新闻台\nhttp://127.0.0.1:9/news\n#EXTINF:-1,本地音乐台\nhttp://127.0.0.1:9/music\n");
         list.close();

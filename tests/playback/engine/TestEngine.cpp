@@ -3,6 +3,7 @@
 #include "playback/engine/Engine.h"
 #include "support/MediaProbe.h"
 #include "support/TestPeers.h"
+#include "support/WaitFor.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -46,19 +47,6 @@ QString icyUrl(const QString &path)
 
 QString mediaFile(const QString &name) { return TestPeers::value("HTTP_ROOT") + QStringLiteral("/engine/") + name; }
 
-// Waits up to ms for a condition, polling the way the player does.
-template <typename F>
-bool waitFor(F condition, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 // The player's buffering loop: above 75 %, download finished, or a file.
 bool bufferLikePlayer(Engine &engine, Handle stream, int ms)

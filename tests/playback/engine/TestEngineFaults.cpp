@@ -6,6 +6,7 @@
 #include "playback/engine/Engine.h"
 
 #include "support/TestPeers.h"
+#include "support/WaitFor.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -25,19 +26,6 @@ constexpr int kTimeoutMs = 2000;
 std::string faultUrl(const QString &path)
 {
     return QStringLiteral("http://127.0.0.1:%1/%2").arg(TestPeers::value("FAULT_PORT"), path).toStdString();
-}
-
-template <typename F>
-bool waitFor(F condition, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 } // namespace
