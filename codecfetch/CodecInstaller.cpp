@@ -15,7 +15,9 @@
 namespace kes {
 
 CodecInstaller::CodecInstaller(const Services &services, QObject *parent)
-    : QObject(parent), m_folder(CodecPack::folder(services)), m_address(CodecPack::archiveAddress(services))
+    : QObject(parent)
+    , m_folder(CodecPack::folder(services))
+    , m_address(CodecPack::archiveAddress(services))
 {
     if (!m_folder.isEmpty())
         m_archive = QFileInfo(m_folder).absolutePath() + QStringLiteral("/codecs.zip");
@@ -56,9 +58,9 @@ void CodecInstaller::start()
 {
     if (m_folder.isEmpty() || m_address.isEmpty()) {
         // Reported from the event loop, like every other outcome.
-        QMetaObject::invokeMethod(this, [this] {
-            Q_EMIT failed(QStringLiteral("services.ini names no codec folder or no codec archive"));
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT failed(QStringLiteral("services.ini names no codec folder or no codec archive")); },
+            Qt::QueuedConnection);
         return;
     }
     endPrograms();

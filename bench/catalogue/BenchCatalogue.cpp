@@ -89,8 +89,10 @@ void benchLoad(const QString &seed)
 }
 
 const QString kNeedle = QStringLiteral("bbc");
-const QString kSearch = QStringLiteral("电台名称 like'%bbc%'or 语言类型 like'%bbc%'or 电台国家 like'%bbc%'or 电台类别 like'%bbc%'or 自定义2 like'%bbc%'");
-const QString kOtherSearch = QStringLiteral("电台名称 like'%bbd%'or 语言类型 like'%bbd%'or 电台国家 like'%bbd%'or 电台类别 like'%bbd%'or 自定义2 like'%bbd%'");
+const QString kSearch = QStringLiteral(
+    "电台名称 like'%bbc%'or 语言类型 like'%bbc%'or 电台国家 like'%bbc%'or 电台类别 like'%bbc%'or 自定义2 like'%bbc%'");
+const QString kOtherSearch = QStringLiteral(
+    "电台名称 like'%bbd%'or 语言类型 like'%bbd%'or 电台国家 like'%bbd%'or 电台类别 like'%bbd%'or 自定义2 like'%bbd%'");
 
 std::vector<int> plainSearch(const std::vector<Station> &rows)
 {
@@ -121,9 +123,7 @@ double benchFilter(const std::vector<Station> &rows)
     int hits = table.count();
     // Keystrokes: the filter text changes each time.
     bool flip = false;
-    const double ours = best(30, [&] {
-        table.setFilter((flip = !flip) ? kOtherSearch : kSearch);
-    });
+    const double ours = best(30, [&] { table.setFilter((flip = !flip) ? kOtherSearch : kSearch); });
     size_t plainHits = 0;
     const double baseline = best(30, [&] { plainHits = plainSearch(rows).size(); });
     if (size_t(hits) != plainHits)
@@ -175,8 +175,8 @@ int main(int argc, char **argv)
         large.push_back(small[large.size() % small.size()]);
     const double smallTime = benchFilter(small);
     const double largeTime = benchFilter(large);
-    std::printf("%-44s %9.2f  (rows ratio %.2f: linear when about equal)\n", "filter time large / seed", largeTime / smallTime,
-                double(large.size()) / double(small.size()));
+    std::printf("%-44s %9.2f  (rows ratio %.2f: linear when about equal)\n", "filter time large / seed",
+                largeTime / smallTime, double(large.size()) / double(small.size()));
 
     benchCommit(small);
     return 0;

@@ -51,8 +51,8 @@ int main(int argc, char **argv)
     const QString backup = dir.filePath(QStringLiteral("backup.cds"));
     const QString tableFile = dir.filePath(QStringLiteral("rd.cds"));
     QString error;
-    const ImportByName::Parameters parameters =
-        CollectionBackups::importParameters(CollectionBackups::Kind::Favourites, false);
+    const ImportByName::Parameters parameters
+        = CollectionBackups::importParameters(CollectionBackups::Kind::Favourites, false);
 
     for (const int tableRows : {3600, 100000}) {
         // Names 0..tableRows-1 in the table; the file has 5,000 of them and 5,000 new ones.
@@ -60,7 +60,8 @@ int main(int argc, char **argv)
         std::vector<Station> file = stations(5000, tableRows - 5000, prefix);
         const std::vector<Station> fresh = stations(5000, tableRows, prefix);
         file.insert(file.end(), fresh.begin(), fresh.end());
-        if (!CdsFormat::save(backup, file, &error) || !CdsFormat::save(tableFile, stations(tableRows, 0, prefix), &error)) {
+        if (!CdsFormat::save(backup, file, &error)
+            || !CdsFormat::save(tableFile, stations(tableRows, 0, prefix), &error)) {
             std::fprintf(stderr, "cannot write the files: %s\n", qPrintable(error));
             return 1;
         }

@@ -92,7 +92,8 @@ int main(int argc, char **argv)
         if (elapsed >= seconds)
             break;
         if (engine.data(stream, fft.data(), DataFft1024) > 0) {
-            spectrum.frame(fft, QSize(460, 40), Qt::black, SpectrumRenderer::fromWindowsColor(SpectrumRenderer::DefaultColor));
+            spectrum.frame(fft, QSize(460, 40), Qt::black,
+                           SpectrumRenderer::fromWindowsColor(SpectrumRenderer::DefaultColor));
             ++frames;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -7,8 +7,8 @@
 #include "BenchTiming.h"
 #include "playback/SpectrumRenderer.h"
 
-#include <QGuiApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QRandomGenerator>
 

@@ -36,12 +36,15 @@ int main(int argc, char **argv)
             if (line.rfind("play ", 0) != 0)
                 continue;
             const QString url = QString::fromStdString(line.substr(5));
-            QMetaObject::invokeMethod(&player, [&player, url] {
-                Player::Request request;
-                request.stationName = url;
-                request.address = url;
-                player.play(request);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &player,
+                [&player, url] {
+                    Player::Request request;
+                    request.stationName = url;
+                    request.address = url;
+                    player.play(request);
+                },
+                Qt::QueuedConnection);
         }
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     });

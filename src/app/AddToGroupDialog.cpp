@@ -9,7 +9,9 @@
 
 namespace kes {
 
-AddToGroupDialog::AddToGroupDialog(Marks &marks, QWidget *parent) : QDialog(parent), m_marks(marks)
+AddToGroupDialog::AddToGroupDialog(Marks &marks, QWidget *parent)
+    : QDialog(parent)
+    , m_marks(marks)
 {
     setWindowTitle(QStringLiteral("添加到分组"));
     setWindowFlag(Qt::WindowStaysOnTopHint);

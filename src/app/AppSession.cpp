@@ -20,12 +20,16 @@ const QString PresetFile = QStringLiteral("channel.dat");
 } // namespace
 
 AppSession::AppSession(QObject *parent)
-    : QObject(parent), m_gridModel(&m_stations, StationTableModel::stationGridColumns()),
-      m_player(m_engine), m_playback(m_stations, m_settings, m_player),
-      m_commands(m_stations, m_settings, m_playback), m_greeting(m_engine),
-      m_scheduler(m_stations, m_runnerCopy, m_settings, m_commands),
-      m_marks(m_stations, m_tree, [this] { return saveTree(); }), m_customStations(m_stations),
-      m_backups(m_stations, m_settings)
+    : QObject(parent)
+    , m_gridModel(&m_stations, StationTableModel::stationGridColumns())
+    , m_player(m_engine)
+    , m_playback(m_stations, m_settings, m_player)
+    , m_commands(m_stations, m_settings, m_playback)
+    , m_greeting(m_engine)
+    , m_scheduler(m_stations, m_runnerCopy, m_settings, m_commands)
+    , m_marks(m_stations, m_tree, [this] { return saveTree(); })
+    , m_customStations(m_stations)
+    , m_backups(m_stations, m_settings)
 {
     m_backups.goToNode = [this](const QString &text) { Q_EMIT goToNodeRequested(text); };
     m_stations.setCaseInsensitive(true);
@@ -176,8 +180,9 @@ void AppSession::startUpBlock()
     const int choice = m_settings.intValue(SettingKey::StartupCategory);
     const QString startNode = choice >= 0 && choice < nodes.size() ? nodes.at(choice) : QString();
     if (startNode.isEmpty() || !m_tree.findFirst(startNode).isValid()) {
-        Prompter::current().show({QStringLiteral("加载错误,请至软件设置--启动标签--设置<启动后自动定位到...>的相关设置！"),
-                                  QStringLiteral("Kestrune"), Prompter::Icon::Error, Prompter::Buttons::Ok, true});
+        Prompter::current().show(
+            {QStringLiteral("加载错误,请至软件设置--启动标签--设置<启动后自动定位到...>的相关设置！"),
+             QStringLiteral("Kestrune"), Prompter::Icon::Error, Prompter::Buttons::Ok, true});
     } else {
         Q_EMIT goToNodeRequested(startNode);
     }
@@ -204,14 +209,9 @@ void AppSession::runStartAction(int action)
     case 1: // a random station
         m_commands.randomPlay();
         break;
-    case 2:
-        Q_EMIT goToNodeRequested(QStringLiteral("报刊杂志"));
-        break;
-    case 3:
-        Q_EMIT goToNodeRequested(QStringLiteral("Kindle"));
-        break;
-    default:
-        break;
+    case 2: Q_EMIT goToNodeRequested(QStringLiteral("报刊杂志")); break;
+    case 3: Q_EMIT goToNodeRequested(QStringLiteral("Kindle")); break;
+    default: break;
     }
 }
 

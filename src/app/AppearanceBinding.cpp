@@ -45,7 +45,10 @@ QToolButton *toolButton(const QString &name, int picture, const QString &hint)
 } // namespace
 
 AppearanceBinding::AppearanceBinding(MainWindow &window, AppSession &session, QToolButton *careButton)
-    : QObject(&window), m_window(window), m_session(session), m_careButton(careButton)
+    : QObject(&window)
+    , m_window(window)
+    , m_session(session)
+    , m_careButton(careButton)
 {
     initialiseThemeResources();
     QWidget *browser = window.mainPages()->widget(0);
@@ -229,8 +232,8 @@ void AppearanceBinding::magnify()
     const QRect area = screen->geometry();
     const QRect source = Appearance::magnifierSource(pointer, m_ratio->value(), area);
     // grabWindow takes coordinates relative to the screen.
-    const QPixmap shot = screen->grabWindow(0, source.x() - area.x(), source.y() - area.y(), source.width(),
-                                            source.height());
+    const QPixmap shot
+        = screen->grabWindow(0, source.x() - area.x(), source.y() - area.y(), source.width(), source.height());
     if (shot.isNull())
         return;
     m_magnifier->setPixmap(shot.scaled(m_magnifier->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));

@@ -60,8 +60,12 @@ QString optionsPath()
 
 CustomStationDialog::CustomStationDialog(CustomStations &stations, Marks &marks, PlaybackCommands &commands,
                                          Engine &engine, CustomStations::Mode mode, QWidget *parent)
-    : QDialog(parent), m_stations(stations), m_marks(marks), m_commands(commands), m_mode(mode),
-      m_tester(std::make_unique<AddressTester>(engine))
+    : QDialog(parent)
+    , m_stations(stations)
+    , m_marks(marks)
+    , m_commands(commands)
+    , m_mode(mode)
+    , m_tester(std::make_unique<AddressTester>(engine))
 {
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setModal(true);
@@ -352,8 +356,7 @@ bool CustomStationDialog::eventFilter(QObject *watched, QEvent *event)
         if (static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste) && m_testAfterPaste->isChecked())
             QTimer::singleShot(0, this, &CustomStationDialog::testAddress);
         break;
-    default:
-        break;
+    default: break;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -13,14 +13,10 @@ namespace {
 QSystemTrayIcon::MessageIcon trayIcon(Notifier::Icon icon)
 {
     switch (icon) {
-    case Notifier::Icon::Information:
-        return QSystemTrayIcon::Information;
-    case Notifier::Icon::Warning:
-        return QSystemTrayIcon::Warning;
-    case Notifier::Icon::Error:
-        return QSystemTrayIcon::Critical;
-    case Notifier::Icon::None:
-        break;
+    case Notifier::Icon::Information: return QSystemTrayIcon::Information;
+    case Notifier::Icon::Warning: return QSystemTrayIcon::Warning;
+    case Notifier::Icon::Error: return QSystemTrayIcon::Critical;
+    case Notifier::Icon::None: break;
     }
     return QSystemTrayIcon::NoIcon;
 }

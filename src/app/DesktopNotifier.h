@@ -11,7 +11,10 @@ namespace kes {
 // notification service answers.
 class DesktopNotifier final : public Notifier {
 public:
-    explicit DesktopNotifier(QSystemTrayIcon *tray) : m_tray(tray) {}
+    explicit DesktopNotifier(QSystemTrayIcon *tray)
+        : m_tray(tray)
+    {
+    }
 
     void balloon(const QString &title, const QString &text, Icon icon, int msecs) override;
     void notify(const QString &name, const QString &title, const QString &body) override;

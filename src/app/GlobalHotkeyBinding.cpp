@@ -26,28 +26,22 @@ const std::array<GlobalHotkeyBinding::Row, GlobalHotkeyBinding::Count> &GlobalHo
 
 const std::array<GlobalHotkeyBinding::Action, GlobalHotkeyBinding::Count> &GlobalHotkeyBinding::dispatchOrder()
 {
-    static const std::array<Action, Count> order{Action::VolumeUp, Action::VolumeDown, Action::PlayStop,
-                                                 Action::Previous, Action::Next,       Action::Mute,
-                                                 Action::Record,   Action::Slower,     Action::NormalSpeed,
-                                                 Action::Faster};
+    static const std::array<Action, Count> order{
+        Action::VolumeUp, Action::VolumeDown, Action::PlayStop, Action::Previous,    Action::Next,
+        Action::Mute,     Action::Record,     Action::Slower,   Action::NormalSpeed, Action::Faster};
     return order;
 }
 
 QString GlobalHotkeyBinding::stateText(State state)
 {
     switch (state) {
-    case State::Duplicate:
-        return QStringLiteral("与前面的快捷键重复，未生效");
-    case State::Taken:
-        return QStringLiteral("已被其他程序占用，未生效");
-    case State::Unsupported:
-        return QStringLiteral("当前桌面不支持全局快捷键");
-    case State::UnknownKey:
-        return QStringLiteral("键盘上没有此按键，未生效");
+    case State::Duplicate: return QStringLiteral("与前面的快捷键重复，未生效");
+    case State::Taken: return QStringLiteral("已被其他程序占用，未生效");
+    case State::Unsupported: return QStringLiteral("当前桌面不支持全局快捷键");
+    case State::UnknownKey: return QStringLiteral("键盘上没有此按键，未生效");
     case State::Empty:
     case State::Pending:
-    case State::Registered:
-        break;
+    case State::Registered: break;
     }
     return {};
 }
@@ -81,14 +75,10 @@ void GlobalHotkeyBinding::refusedLater(quint16 id, GlobalHotkeys::Refusal why)
 GlobalHotkeyBinding::State GlobalHotkeyBinding::stateFor(GlobalHotkeys::Refusal refusal)
 {
     switch (refusal) {
-    case GlobalHotkeys::Refusal::Accepted:
-        return State::Registered;
-    case GlobalHotkeys::Refusal::Unsupported:
-        return State::Unsupported;
-    case GlobalHotkeys::Refusal::UnknownKey:
-        return State::UnknownKey;
-    case GlobalHotkeys::Refusal::Taken:
-        break;
+    case GlobalHotkeys::Refusal::Accepted: return State::Registered;
+    case GlobalHotkeys::Refusal::Unsupported: return State::Unsupported;
+    case GlobalHotkeys::Refusal::UnknownKey: return State::UnknownKey;
+    case GlobalHotkeys::Refusal::Taken: break;
     }
     return State::Taken;
 }
@@ -160,36 +150,16 @@ void GlobalHotkeyBinding::dispatch(quint16 id)
 void GlobalHotkeyBinding::act(Action action)
 {
     switch (action) {
-    case Action::VolumeUp:
-        stepVolume(+5);
-        break;
-    case Action::VolumeDown:
-        stepVolume(-5);
-        break;
-    case Action::PlayStop:
-        m_commands.togglePlay();
-        break;
-    case Action::Previous:
-        m_commands.previous();
-        break;
-    case Action::Next:
-        m_commands.next();
-        break;
-    case Action::Mute:
-        m_commands.toggleMute();
-        break;
-    case Action::Record:
-        m_commands.record();
-        break;
-    case Action::Slower:
-        m_commands.slower();
-        break;
-    case Action::NormalSpeed:
-        m_commands.normalSpeed();
-        break;
-    case Action::Faster:
-        m_commands.faster();
-        break;
+    case Action::VolumeUp: stepVolume(+5); break;
+    case Action::VolumeDown: stepVolume(-5); break;
+    case Action::PlayStop: m_commands.togglePlay(); break;
+    case Action::Previous: m_commands.previous(); break;
+    case Action::Next: m_commands.next(); break;
+    case Action::Mute: m_commands.toggleMute(); break;
+    case Action::Record: m_commands.record(); break;
+    case Action::Slower: m_commands.slower(); break;
+    case Action::NormalSpeed: m_commands.normalSpeed(); break;
+    case Action::Faster: m_commands.faster(); break;
     }
 }
 

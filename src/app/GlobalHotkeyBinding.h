@@ -25,26 +25,37 @@ class GlobalHotkeyBinding : public QObject {
     Q_OBJECT
 public:
     // The hotkeys in registration order (the settings page's order).
-    enum class Action { VolumeDown, VolumeUp, PlayStop, Previous, Next, Mute, Record, Slower, NormalSpeed, Faster };
+    enum class Action {
+        VolumeDown,
+        VolumeUp,
+        PlayStop,
+        Previous,
+        Next,
+        Mute,
+        Record,
+        Slower,
+        NormalSpeed,
+        Faster
+    };
     static constexpr int Count = 10;
 
     struct Row {
         Action action;
         SettingKey key;
-        const char *label;  // UTF-8 caption of its row
+        const char *label; // UTF-8 caption of its row
     };
     static const std::array<Row, Count> &rows();
     // The order a press is matched in: volume up before volume down.
     static const std::array<Action, Count> &dispatchOrder();
 
     enum class State {
-        Empty,        // value 0: no hotkey
-        Pending,      // not registered yet (before the first show)
+        Empty,   // value 0: no hotkey
+        Pending, // not registered yet (before the first show)
         Registered,
-        Duplicate,    // an earlier hotkey has the same combination
-        Taken,        // another program holds the combination
-        Unsupported,  // no global hotkeys on this desktop
-        UnknownKey,   // the keyboard has no such key
+        Duplicate,   // an earlier hotkey has the same combination
+        Taken,       // another program holds the combination
+        Unsupported, // no global hotkeys on this desktop
+        UnknownKey,  // the keyboard has no such key
     };
     // What the settings row shows for a state; empty for Empty, Pending and Registered.
     static QString stateText(State state);

@@ -7,7 +7,9 @@
 namespace kes {
 
 GridMenu::GridMenu(PlaybackCommands &commands, StationTable &table, QWidget *parent)
-    : QMenu(parent), m_commands(commands), m_table(table)
+    : QMenu(parent)
+    , m_commands(commands)
+    , m_table(table)
 {
     m_presets = addMenu(QStringLiteral("添加到单键播放"));
     for (int slot = 0; slot < int(m_presetItems.size()); ++slot) {
@@ -40,7 +42,8 @@ void GridMenu::prepare()
     }
 
     const QString type = m_table.text(Field::StationKind);
-    m_diagnose->setEnabled(type == QStringLiteral("普通电台") || m_table.text(Field::Custom2) == QStringLiteral("港澳台"));
+    m_diagnose->setEnabled(type == QStringLiteral("普通电台")
+                           || m_table.text(Field::Custom2) == QStringLiteral("港澳台"));
     // An empty category would save no start node at all and the next start
     // would show the load error.
     const QString category = m_commands.lastSelectedCategory();

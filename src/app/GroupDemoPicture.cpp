@@ -4,7 +4,8 @@
 
 namespace kes {
 
-GroupDemoPicture::GroupDemoPicture(QWidget *parent) : QWidget(parent)
+GroupDemoPicture::GroupDemoPicture(QWidget *parent)
+    : QWidget(parent)
 {
     setFixedSize(sizeHint());
     m_timer.setInterval(NormalFrameMs / SpeedFactor);

@@ -12,7 +12,10 @@
 namespace kes {
 
 GroupDialog::GroupDialog(Marks &marks, const QModelIndex &node, QWidget *parent)
-    : QDialog(parent), m_marks(marks), m_node(node), m_start(Marks::groupDialogStart(node.data().toString()))
+    : QDialog(parent)
+    , m_marks(marks)
+    , m_node(node)
+    , m_start(Marks::groupDialogStart(node.data().toString()))
 {
     setWindowTitle(QStringLiteral("新建 | 编辑分组"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -40,7 +43,8 @@ GroupDialog::GroupDialog(Marks &marks, const QModelIndex &node, QWidget *parent)
     layout->addWidget(new QLabel(QStringLiteral("演示图：")), 2, 0, Qt::AlignTop);
     layout->addWidget(m_demo, 2, 1, 1, 3);
 
-    connect(m_name, &QLineEdit::textChanged, this, [this](const QString &text) { m_create->setEnabled(!text.isEmpty()); });
+    connect(m_name, &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_create->setEnabled(!text.isEmpty()); });
     connect(m_create, &QPushButton::clicked, this, &GroupDialog::create);
     connect(m_rename, &QPushButton::clicked, this, &GroupDialog::rename);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);

@@ -73,7 +73,9 @@ QPixmap helpPicture()
 
 } // namespace
 
-KindleSettingsPage::KindleSettingsPage(Settings &settings, QWidget *parent) : QWidget(parent), m_settings(settings)
+KindleSettingsPage::KindleSettingsPage(Settings &settings, QWidget *parent)
+    : QWidget(parent)
+    , m_settings(settings)
 {
     auto *column = new QVBoxLayout(this);
     column->addWidget(buildSystemRow());

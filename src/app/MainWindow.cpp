@@ -6,23 +6,23 @@
 #include "app/MediaControlsBinding.h"
 #include "app/PlainText.h"
 #include "app/SearchBar.h"
+#include "app/SpectrumView.h"
 #include "app/StationGrid.h"
+#include "app/TopStrip.h"
 #include "app/TrayMenu.h"
 #include "app/TreeNodeDelegate.h"
 #include "catalogue/NodeRules.h"
 #include "catalogue/SearchController.h"
-#include "app/SpectrumView.h"
-#include "app/TopStrip.h"
 #include "playback/PlaybackCommands.h"
 
+#include "app/GlobalHotkeyBinding.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+#include "settings/HotkeyCode.h"
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
-#include "platform/Clock.h"
-#include "platform/Prompter.h"
-#include "app/GlobalHotkeyBinding.h"
-#include "settings/HotkeyCode.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,7 +36,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSlider>
-#include <QToolButton>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QSystemTrayIcon>
@@ -63,7 +62,9 @@ QWidget *placed(QWidget *widget, int x, int y, int w, int h)
 
 } // namespace
 
-MainWindow::MainWindow(AppSession &session, QWidget *parent) : QMainWindow(parent), m_session(session)
+MainWindow::MainWindow(AppSession &session, QWidget *parent)
+    : QMainWindow(parent)
+    , m_session(session)
 {
     setWindowTitle(QStringLiteral("Kestrune"));
     setWindowIcon(AppIcons::windowIcon());
@@ -136,10 +137,10 @@ void MainWindow::buildTopStrip(QWidget *page)
 void MainWindow::refreshSpeedMenu()
 {
     const Settings &settings = m_session.settings();
-    const SoundControl::SpeedMenuTexts texts = SoundControl::speedMenuTexts(
-        HotkeyCode::text(settings.intValue(SettingKey::NormalSpeedHotkey)),
-        HotkeyCode::text(settings.intValue(SettingKey::FasterHotkey)),
-        HotkeyCode::text(settings.intValue(SettingKey::SlowerHotkey)));
+    const SoundControl::SpeedMenuTexts texts
+        = SoundControl::speedMenuTexts(HotkeyCode::text(settings.intValue(SettingKey::NormalSpeedHotkey)),
+                                       HotkeyCode::text(settings.intValue(SettingKey::FasterHotkey)),
+                                       HotkeyCode::text(settings.intValue(SettingKey::SlowerHotkey)));
     m_top->normalSpeedAction->setText(texts.normal);
     m_top->fasterAction->setText(texts.faster);
     m_top->slowerAction->setText(texts.slower);
@@ -229,7 +230,8 @@ void MainWindow::bindPlayback()
 
 void MainWindow::bindMediaControls()
 {
-    m_mediaControls = new MediaControlsBinding(m_session.commands(), [this] { restoreFromTray(); }, this);
+    m_mediaControls = new MediaControlsBinding(
+        m_session.commands(), [this] { restoreFromTray(); }, this);
     m_mediaControls->start(QDBusConnection::sessionBus());
 }
 
@@ -494,8 +496,8 @@ void MainWindow::bindCatalogue()
     connect(&m_session.stations(), &StationTable::currentChanged, this, [this](int recNo) {
         const QModelIndex index = m_session.gridModel().index(recNo - 1, 0);
         if (index.isValid() && m_grid->currentIndex().row() != index.row())
-            m_grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
-                                                                 | QItemSelectionModel::Rows);
+            m_grid->selectionModel()->setCurrentIndex(index,
+                                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     });
 
     connect(&m_session, &AppSession::goToNodeRequested, this, &MainWindow::goToNode);

@@ -93,7 +93,6 @@ public:
     PlanEditorDialog *createPlanEditor();
     void openPlanEditor();
 
-
     // Favourites, groups and user-defined stations (MainWindowCollections.cpp):
     // the favourite toggle button with its drop-down, the tree's context menu,
     // the grid menu's items and the dialogs (created on the current node or row;
@@ -234,13 +233,13 @@ private:
     void armTvPlanTimer();
 
     AppSession &m_session;
-    QStackedWidget *m_pages = nullptr;       // main page set "Default", "1".."4"
+    QStackedWidget *m_pages = nullptr; // main page set "Default", "1".."4"
     TopStrip *m_top = nullptr;
     QStackedWidget *m_statusPanel = nullptr; // pages "Default" and "1"
     QLabel *m_statusLabel = nullptr;
     QTreeView *m_tree = nullptr;
     StationGrid *m_grid = nullptr;
-    QStackedWidget *m_gridPages = nullptr;   // station grid, plan grid
+    QStackedWidget *m_gridPages = nullptr; // station grid, plan grid
     QSystemTrayIcon *m_tray = nullptr;
     QTimer m_recordBlink;
     SearchController *m_search = nullptr;

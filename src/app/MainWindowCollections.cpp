@@ -54,7 +54,9 @@ QIcon starIcon(bool marked)
 class StationDragStarter : public QObject {
 public:
     StationDragStarter(QAbstractItemView *grid, std::function<QString()> currentName)
-        : QObject(grid), m_grid(grid), m_currentName(std::move(currentName))
+        : QObject(grid)
+        , m_grid(grid)
+        , m_currentName(std::move(currentName))
     {
         grid->viewport()->installEventFilter(this);
     }
@@ -102,7 +104,10 @@ private:
 // The tree's side of the drag: only group nodes accept a station.
 class GroupDropTarget : public QObject {
 public:
-    GroupDropTarget(QTreeView *tree, Marks &marks) : QObject(tree), m_tree(tree), m_marks(marks)
+    GroupDropTarget(QTreeView *tree, Marks &marks)
+        : QObject(tree)
+        , m_tree(tree)
+        , m_marks(marks)
     {
         tree->setAcceptDrops(true);
         tree->viewport()->setAcceptDrops(true);
@@ -142,8 +147,7 @@ protected:
                 m_tree->expandRecursively(target);
             return true;
         }
-        default:
-            return false;
+        default: return false;
         }
     }
 
@@ -201,14 +205,9 @@ void MainWindow::showFavouriteCaption(const QString &caption)
 void MainWindow::toggleFavourite()
 {
     switch (m_session.marks().toggleFavourite()) {
-    case Marks::Toggle::Added:
-        showFavouriteCaption(QStringLiteral("取消收藏"));
-        break;
-    case Marks::Toggle::Removed:
-        showFavouriteCaption(QStringLiteral("添加收藏"));
-        break;
-    default:
-        break;
+    case Marks::Toggle::Added: showFavouriteCaption(QStringLiteral("取消收藏")); break;
+    case Marks::Toggle::Removed: showFavouriteCaption(QStringLiteral("添加收藏")); break;
+    default: break;
     }
 }
 
@@ -296,9 +295,9 @@ void MainWindow::applyFavouritesCollapse()
     if (!favourites.isValid())
         return;
     const Settings &settings = m_session.settings();
-    const std::optional<bool> expanded = Marks::favouritesExpanded(
-        settings.boolValue(SettingKey::CollapseFavourites), settings.stringValue(SettingKey::CollapseThreshold),
-        m_session.tree().rowCount(favourites));
+    const std::optional<bool> expanded = Marks::favouritesExpanded(settings.boolValue(SettingKey::CollapseFavourites),
+                                                                   settings.stringValue(SettingKey::CollapseThreshold),
+                                                                   m_session.tree().rowCount(favourites));
     if (expanded)
         m_tree->setExpanded(favourites, *expanded);
 }

@@ -2,10 +2,10 @@
 // favourite button's drop-down, the grid menu's "自定义电台相关" items, the
 // preview window and the hand-over of files and addresses.
 
+#include "app/AppSession.h"
 #include "app/BackupPreviewDialog.h"
 #include "app/GridMenu.h"
 #include "app/MainWindow.h"
-#include "app/AppSession.h"
 #include "app/MediaControlsBinding.h"
 #include "app/PlainText.h"
 #include "app/TopStrip.h"
@@ -54,14 +54,12 @@ void MainWindow::bindImports()
         if (PlaylistTransfer::importChosen(table))
             goToNode(NodeTexts::UserDefined);
     });
-    favourites->addAction(QStringLiteral("导出收藏夹为播放列表..."), this, [&table] {
-        PlaylistTransfer::exportChosen(table, PlaylistFiles::Selection::Favourites);
-    });
+    favourites->addAction(QStringLiteral("导出收藏夹为播放列表..."), this,
+                          [&table] { PlaylistTransfer::exportChosen(table, PlaylistFiles::Selection::Favourites); });
     QMenu *groups = favourites->addMenu(QStringLiteral("导出分组为播放列表"));
     connect(groups, &QMenu::aboutToShow, this, [this, groups] { prepareGroupExportMenu(groups); });
-    favourites->addAction(QStringLiteral("导出自定义电台为播放列表..."), this, [&table] {
-        PlaylistTransfer::exportChosen(table, PlaylistFiles::Selection::UserDefined);
-    });
+    favourites->addAction(QStringLiteral("导出自定义电台为播放列表..."), this,
+                          [&table] { PlaylistTransfer::exportChosen(table, PlaylistFiles::Selection::UserDefined); });
 
     // Backup and imports come before "删除所有自定义电台".
     QAction *deleteAllCustom = m_customStationsMenu->actions().value(0);

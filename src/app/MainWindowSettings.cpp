@@ -24,8 +24,8 @@ namespace kes {
 
 void MainWindow::bindSettings()
 {
-    m_settingsDialog = new SettingsDialog(m_session.settings(), m_session.commands(),
-                                          [this] { return m_session.outputDeviceNames(); }, this);
+    m_settingsDialog = new SettingsDialog(
+        m_session.settings(), m_session.commands(), [this] { return m_session.outputDeviceNames(); }, this);
 
     auto *row = static_cast<QHBoxLayout *>(m_toolbar->layout());
     m_settingsButton = new QToolButton;

@@ -192,8 +192,8 @@ void MainWindow::tvPageChanged(int page)
     if (const std::optional<QStringList> items = m_tv->list().load())
         m_tvPage->setRecommended(*items);
     if (!TransportRules::isOnline()) {
-        Prompter::current().show({offlineWarning(), QStringLiteral("Kestrune"), Prompter::Icon::Warning,
-                                  Prompter::Buttons::Ok, false});
+        Prompter::current().show(
+            {offlineWarning(), QStringLiteral("Kestrune"), Prompter::Icon::Warning, Prompter::Buttons::Ok, false});
         return;
     }
     m_trayMenu->recordItem()->setEnabled(false);
@@ -215,8 +215,8 @@ void MainWindow::openTvWindow(const TvController::WindowFields &fields)
     window->show();
     applyTvWindowSize();
     if (!TransportRules::isOnline()) {
-        Prompter::current().show({offlineWarning(), QStringLiteral("Kestrune"), Prompter::Icon::Warning,
-                                  Prompter::Buttons::Ok, false});
+        Prompter::current().show(
+            {offlineWarning(), QStringLiteral("Kestrune"), Prompter::Icon::Warning, Prompter::Buttons::Ok, false});
         return;
     }
     window->start();

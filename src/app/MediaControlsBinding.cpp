@@ -13,7 +13,8 @@
 namespace kes {
 
 MediaControlsBinding::MediaControlsBinding(PlaybackCommands &commands, std::function<void()> raise, QObject *parent)
-    : QObject(parent), m_commands(commands)
+    : QObject(parent)
+    , m_commands(commands)
 {
     m_controls = new MediaControls(commandsFor(std::move(raise)), this);
     m_controls->setPlaying(commands.isPlaying());

@@ -36,7 +36,10 @@ QLineEdit *minutesField(const QString &value)
 // Sets the hint of "开始执行" from the start minutes each time the mouse enters it.
 class HintOnHover : public QObject {
 public:
-    HintOnHover(QPushButton *button, QLineEdit *minutes) : QObject(button), m_button(button), m_minutes(minutes)
+    HintOnHover(QPushButton *button, QLineEdit *minutes)
+        : QObject(button)
+        , m_button(button)
+        , m_minutes(minutes)
     {
         button->installEventFilter(this);
     }
@@ -57,7 +60,10 @@ private:
 } // namespace
 
 MeditationPage::MeditationPage(AppSession &session, std::function<PlanBook::Entry()> normalPage, QWidget *parent)
-    : QWidget(parent), m_session(session), m_normalPage(std::move(normalPage)), m_plans(Services::load())
+    : QWidget(parent)
+    , m_session(session)
+    , m_normalPage(std::move(normalPage))
+    , m_plans(Services::load())
 {
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
@@ -169,14 +175,15 @@ void MeditationPage::stopPreview()
 void MeditationPage::createPlan(int startMinutes)
 {
     PlanBook::Entry normal = m_normalPage();
-    MeditationPlans::Request request{m_music->currentText(),
-                                     startMinutes < 0 ? m_start->text() : QString::number(startMinutes),
-                                     m_end->text(), m_action, normal.cycle, normal.kind};
+    MeditationPlans::Request request{
+        m_music->currentText(), startMinutes < 0 ? m_start->text() : QString::number(startMinutes),
+        m_end->text(),          m_action,
+        normal.cycle,           normal.kind};
     PlanBook::Entry entry;
     QString problem;
     if (!m_plans.planFor(request, Clock::current().now(), entry, problem)) {
-        Prompter::current().show({problem, QStringLiteral("Kestrune"), Prompter::Icon::Warning,
-                                  Prompter::Buttons::Ok, true});
+        Prompter::current().show(
+            {problem, QStringLiteral("Kestrune"), Prompter::Icon::Warning, Prompter::Buttons::Ok, true});
         return;
     }
     stopPreview();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scheduler/MeditationPlans.h"
 #include "net/TransferTask.h"
+#include "scheduler/MeditationPlans.h"
 
 #include <QWidget>
 

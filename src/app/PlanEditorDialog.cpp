@@ -25,7 +25,8 @@
 namespace kes {
 
 PlanEditorDialog::PlanEditorDialog(AppSession &session, bool modifying, QWidget *parent)
-    : QDialog(parent), m_session(session)
+    : QDialog(parent)
+    , m_session(session)
 {
     setWindowTitle(QStringLiteral("计划任务"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -109,8 +110,9 @@ QWidget *PlanEditorDialog::buildNormalPage()
     m_end->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     auto *end = new QHBoxLayout;
     end->addWidget(m_end);
-    const QList<std::pair<int, QString>> quick = {
-        {15, QStringLiteral("15分钟后结束")}, {30, QStringLiteral("半小时后结束")}, {60, QStringLiteral("1小时后结束")}};
+    const QList<std::pair<int, QString>> quick = {{15, QStringLiteral("15分钟后结束")},
+                                                  {30, QStringLiteral("半小时后结束")},
+                                                  {60, QStringLiteral("1小时后结束")}};
     for (const auto &[minutes, hint] : quick) {
         auto *button = new QToolButton;
         button->setText(QString::number(minutes));

@@ -1,8 +1,8 @@
 #include "app/QtPrompter.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
-#include <QAbstractButton>
 #include <QMessageBox>
 
 namespace kes {
@@ -12,16 +12,11 @@ namespace {
 QMessageBox::Icon boxIcon(Prompter::Icon icon)
 {
     switch (icon) {
-    case Prompter::Icon::Information:
-        return QMessageBox::Information;
-    case Prompter::Icon::Warning:
-        return QMessageBox::Warning;
-    case Prompter::Icon::Error:
-        return QMessageBox::Critical;
-    case Prompter::Icon::Question:
-        return QMessageBox::Question;
-    case Prompter::Icon::None:
-        break;
+    case Prompter::Icon::Information: return QMessageBox::Information;
+    case Prompter::Icon::Warning: return QMessageBox::Warning;
+    case Prompter::Icon::Error: return QMessageBox::Critical;
+    case Prompter::Icon::Question: return QMessageBox::Question;
+    case Prompter::Icon::None: break;
     }
     return QMessageBox::NoIcon;
 }
@@ -29,14 +24,10 @@ QMessageBox::Icon boxIcon(Prompter::Icon icon)
 QMessageBox::StandardButtons boxButtons(Prompter::Buttons buttons)
 {
     switch (buttons) {
-    case Prompter::Buttons::Ok:
-        return QMessageBox::Ok;
-    case Prompter::Buttons::OkCancel:
-        return QMessageBox::Ok | QMessageBox::Cancel;
-    case Prompter::Buttons::YesNo:
-        return QMessageBox::Yes | QMessageBox::No;
-    case Prompter::Buttons::YesNoCancel:
-        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case Prompter::Buttons::Ok: return QMessageBox::Ok;
+    case Prompter::Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case Prompter::Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case Prompter::Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     }
     return QMessageBox::Ok;
 }
@@ -44,14 +35,10 @@ QMessageBox::StandardButtons boxButtons(Prompter::Buttons buttons)
 Prompter::Answer answerOf(int button)
 {
     switch (button) {
-    case QMessageBox::Ok:
-        return Prompter::Answer::Ok;
-    case QMessageBox::Yes:
-        return Prompter::Answer::Yes;
-    case QMessageBox::No:
-        return Prompter::Answer::No;
-    default:
-        return Prompter::Answer::Cancel;
+    case QMessageBox::Ok: return Prompter::Answer::Ok;
+    case QMessageBox::Yes: return Prompter::Answer::Yes;
+    case QMessageBox::No: return Prompter::Answer::No;
+    default: return Prompter::Answer::Cancel;
     }
 }
 
@@ -64,8 +51,9 @@ Prompter::Answer QtPrompter::show(const Message &message)
     if (message.topmost)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     const std::pair<QMessageBox::StandardButton, QString> captions[] = {{QMessageBox::Ok, QStringLiteral("确定")},
-        {QMessageBox::Cancel, QStringLiteral("取消")}, {QMessageBox::Yes, QStringLiteral("是")},
-        {QMessageBox::No, QStringLiteral("否")}};
+                                                                        {QMessageBox::Cancel, QStringLiteral("取消")},
+                                                                        {QMessageBox::Yes, QStringLiteral("是")},
+                                                                        {QMessageBox::No, QStringLiteral("否")}};
     for (const auto &[button, caption] : captions) {
         if (QAbstractButton *shown = box.button(button))
             shown->setText(caption);

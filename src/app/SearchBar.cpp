@@ -26,7 +26,8 @@ constexpr int TvPicture = 11;
 } // namespace
 
 SearchBar::SearchBar(SearchController &controller, QWidget *toolbar, QWidget *parent)
-    : QWidget(parent), m_controller(controller)
+    : QWidget(parent)
+    , m_controller(controller)
 {
     const int pagesWidth = 531 - ModeButtonWidth - BoxWidth - 8;
     m_pages = new QStackedWidget(this);

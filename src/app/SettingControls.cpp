@@ -29,9 +29,8 @@ void SettingControls::bindIndex(Settings &settings, QComboBox *box, SettingKey k
         box->setCurrentIndex(settings.intValue(key));
     };
     show();
-    QObject::connect(box, &QComboBox::currentIndexChanged, box, [&settings, key](int index) {
-        settings.setValue(key, index);
-    });
+    QObject::connect(box, &QComboBox::currentIndexChanged, box,
+                     [&settings, key](int index) { settings.setValue(key, index); });
     settings.onChange(key, box, show);
 }
 
@@ -44,9 +43,8 @@ void SettingControls::bindText(Settings &settings, QComboBox *box, SettingKey ke
         box->setCurrentText(settings.stringValue(key));
     };
     show();
-    QObject::connect(box, &QComboBox::currentTextChanged, box, [&settings, key](const QString &text) {
-        settings.setValue(key, text);
-    });
+    QObject::connect(box, &QComboBox::currentTextChanged, box,
+                     [&settings, key](const QString &text) { settings.setValue(key, text); });
     settings.onChange(key, box, show);
 }
 
@@ -59,9 +57,8 @@ void SettingControls::bindText(Settings &settings, QLineEdit *edit, SettingKey k
         edit->setText(settings.stringValue(key));
     };
     show();
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [&settings, key](const QString &text) {
-        settings.setValue(key, text);
-    });
+    QObject::connect(edit, &QLineEdit::textChanged, edit,
+                     [&settings, key](const QString &text) { settings.setValue(key, text); });
     settings.onChange(key, edit, show);
 }
 

@@ -98,8 +98,11 @@ QLabel *label(const QString &text)
 
 SettingsDialog::SettingsDialog(Settings &settings, PlaybackCommands &commands,
                                std::function<QStringList()> outputDevices, QWidget *parent)
-    : QDialog(parent), m_settings(settings), m_commands(commands), m_outputDevices(std::move(outputDevices)),
-      m_form(settings)
+    : QDialog(parent)
+    , m_settings(settings)
+    , m_commands(commands)
+    , m_outputDevices(std::move(outputDevices))
+    , m_form(settings)
 {
     setObjectName(QStringLiteral("settingsDialog"));
     setWindowTitle(QStringLiteral("设置"));
@@ -111,9 +114,8 @@ SettingsDialog::SettingsDialog(Settings &settings, PlaybackCommands &commands,
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
 
-    chooseColour = [](const QColor &current, QWidget *owner) {
-        return QColorDialog::getColor(current, owner, QString());
-    };
+    chooseColour
+        = [](const QColor &current, QWidget *owner) { return QColorDialog::getColor(current, owner, QString()); };
     openUrl = [](const QUrl &url) {
         if (!QDesktopServices::openUrl(url))
             qWarning("Kestrune: cannot open %s", qPrintable(url.toDisplayString()));
@@ -348,10 +350,12 @@ QWidget *SettingsDialog::buildBasicPage()
 
     column->addWidget(check(m_settings, QStringLiteral("开启开机语音"), SettingKey::GreetingSound));
     column->addWidget(check(m_settings, QStringLiteral("退出时清空\"单键播放\"列表"), SettingKey::ClearPresetsOnExit));
-    column->addWidget(check(m_settings, QStringLiteral("开启定时功能 (可减少资源，需重启生效)"), SettingKey::PlanRunnerEnabled));
+    column->addWidget(
+        check(m_settings, QStringLiteral("开启定时功能 (可减少资源，需重启生效)"), SettingKey::PlanRunnerEnabled));
     column->addWidget(check(m_settings, QStringLiteral("开启“猜你喜欢”功能  (需重启起效)"), SettingKey::GuessYouLike));
     auto *collapseRow = new QHBoxLayout;
-    collapseRow->addWidget(check(m_settings, QStringLiteral("当分组数超过"), SettingKey::CollapseFavourites, "collapseBox"));
+    collapseRow->addWidget(
+        check(m_settings, QStringLiteral("当分组数超过"), SettingKey::CollapseFavourites, "collapseBox"));
     auto *threshold = new QComboBox;
     threshold->setObjectName(QStringLiteral("thresholdBox"));
     threshold->addItems(SettingLists::groupThresholds());
@@ -381,7 +385,8 @@ QWidget *SettingsDialog::buildPlaybackPage()
 
     auto *volume = new QGroupBox(QStringLiteral("定时播放音量:"));
     auto *volumeRow = new QHBoxLayout(volume);
-    SettingControls::bindChoice(m_settings, choices(SettingLists::timedVolumes(), volumeRow), SettingKey::PlanVolumeLevel);
+    SettingControls::bindChoice(m_settings, choices(SettingLists::timedVolumes(), volumeRow),
+                                SettingKey::PlanVolumeLevel);
     column->addWidget(volume);
 
     auto *bufferRow = new QHBoxLayout;
@@ -435,7 +440,8 @@ void SettingsDialog::buildDeviceList(QWidget *page)
         m_devices->setCurrentRow(m_settings.intValue(SettingKey::OutputDevice));
     });
     auto *row = new QHBoxLayout;
-    row->addWidget(check(m_settings, QStringLiteral("自动匹配输出设备"), SettingKey::AutoOutputDevice, "autoDeviceBox"));
+    row->addWidget(
+        check(m_settings, QStringLiteral("自动匹配输出设备"), SettingKey::AutoOutputDevice, "autoDeviceBox"));
     row->addStretch(1);
     auto *rescan = new QPushButton(QStringLiteral("扫描新添加设备"));
     rescan->setObjectName(QStringLiteral("rescanButton"));
@@ -471,9 +477,8 @@ QWidget *SettingsDialog::buildRecordingPage()
     SettingControls::bindText(m_settings, folder, SettingKey::RecordingFolder);
     auto *choose = new QPushButton(QStringLiteral("选择目录"));
     choose->setObjectName(QStringLiteral("chooseRecordingFolderButton"));
-    connect(choose, &QPushButton::clicked, this, [this] {
-        chooseFolder(SettingKey::RecordingFolder, QStringLiteral("请选择录音文件的存放目录:"));
-    });
+    connect(choose, &QPushButton::clicked, this,
+            [this] { chooseFolder(SettingKey::RecordingFolder, QStringLiteral("请选择录音文件的存放目录:")); });
     auto *open = new QPushButton(QStringLiteral("打开录音目录"));
     open->setObjectName(QStringLiteral("openRecordingFolderButton"));
     connect(open, &QPushButton::clicked, this,
@@ -510,8 +515,8 @@ void SettingsDialog::openFolder(SettingKey key, const QString &emptyText)
 {
     const QString folder = m_settings.stringValue(key);
     if (folder.isEmpty()) {
-        Prompter::current().show({emptyText, QStringLiteral("Kestrune"), Prompter::Icon::Warning,
-                                  Prompter::Buttons::Ok, true});
+        Prompter::current().show(
+            {emptyText, QStringLiteral("Kestrune"), Prompter::Icon::Warning, Prompter::Buttons::Ok, true});
         return;
     }
     openUrl(QUrl::fromLocalFile(folder));
@@ -536,7 +541,8 @@ QWidget *SettingsDialog::buildInterfacePage()
     colours->addWidget(label(QStringLiteral("频谱颜色设置为：")), 1, 0);
     colours->addWidget(colourBox(SettingKey::SpectrumColour), 1, 1);
     auto *defaultRow = new QHBoxLayout;
-    defaultRow->addWidget(check(m_settings, QStringLiteral("使用此颜色"), SettingKey::DefaultSpectrumColour, "defaultColourBox"));
+    defaultRow->addWidget(
+        check(m_settings, QStringLiteral("使用此颜色"), SettingKey::DefaultSpectrumColour, "defaultColourBox"));
     auto *fixed = new QLabel;
     fixed->setPixmap(swatch(SpectrumRenderer::penColor(true, 0)).pixmap(40, 16));
     defaultRow->addWidget(fixed);

@@ -34,7 +34,13 @@ public:
     static constexpr int Width = 625;
     static constexpr int Height = 596;
     // The pages this window builds itself, in the order of their items.
-    enum Page { BasicPage, PlaybackPage, RecordingPage, InterfacePage, KindlePage };
+    enum Page {
+        BasicPage,
+        PlaybackPage,
+        RecordingPage,
+        InterfacePage,
+        KindlePage
+    };
 
     // `outputDevices` lists the audio engine's devices (at creation and for
     // "扫描新添加设备").

@@ -6,7 +6,8 @@
 
 namespace kes {
 
-SpectrumView::SpectrumView(QWidget *parent) : QWidget(parent)
+SpectrumView::SpectrumView(QWidget *parent)
+    : QWidget(parent)
 {
     setToolTip(QStringLiteral("双击可更改频谱颜色"));
     setAttribute(Qt::WA_OpaquePaintEvent);

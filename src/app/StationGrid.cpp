@@ -12,7 +12,11 @@ namespace kes {
 // Paints the highlighted row's background; everything else is the default look.
 class StationGrid::Delegate : public QStyledItemDelegate {
 public:
-    explicit Delegate(StationGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+    explicit Delegate(StationGrid *grid)
+        : QStyledItemDelegate(grid)
+        , m_grid(grid)
+    {
+    }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -32,7 +36,8 @@ private:
     StationGrid *m_grid;
 };
 
-StationGrid::StationGrid(QWidget *parent) : QTableView(parent)
+StationGrid::StationGrid(QWidget *parent)
+    : QTableView(parent)
 {
     setItemDelegate(new Delegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -28,12 +28,12 @@ public:
     // grid's own (TV stations carry the colour of the settings).
     std::function<std::optional<QColor>(int row)> rowTextColour;
     // Typed characters never move the current row (the window's keys use them).
-    void keyboardSearch(const QString &) override {}
+    void keyboardSearch(const QString &) override { }
 
 Q_SIGNALS:
-    void playRequested();        // double click or Enter
-    void shiftKeyPressed();      // any key pressed while Shift is held
-    void rightButtonPressed();   // enables the grid menu
+    void playRequested();      // double click or Enter
+    void shiftKeyPressed();    // any key pressed while Shift is held
+    void rightButtonPressed(); // enables the grid menu
 
 protected:
     void wheelEvent(QWheelEvent *event) override;

@@ -35,7 +35,8 @@ void TopStrip::buildSpeedMenu()
     normalSpeedAction = speedMenu->addAction(QStringLiteral("正常语速"));
 }
 
-TopStrip::TopStrip(QWidget *parent) : QWidget(parent)
+TopStrip::TopStrip(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("topStrip"));
 

@@ -35,7 +35,7 @@ public:
     // Page "Default": whether the audio output could be set up ("插件导入成功"
     // or "插件初始化错误！" as its hint).
     QLabel *addOnPicture = nullptr;
-    QLabel *statusLine = nullptr;          // page "1"
+    QLabel *statusLine = nullptr; // page "1"
     QToolButton *moreCategoriesButton = nullptr;
     QToolButton *suggestionsButton = nullptr;
     QLabel *titleLine = nullptr;

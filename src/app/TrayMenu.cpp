@@ -9,7 +9,10 @@
 namespace kes {
 
 TrayMenu::TrayMenu(PlaybackCommands &commands, GridMenu &gridMenu, Settings &settings, QWidget *parent)
-    : QMenu(parent), m_commands(commands), m_gridMenu(gridMenu), m_settings(settings)
+    : QMenu(parent)
+    , m_commands(commands)
+    , m_gridMenu(gridMenu)
+    , m_settings(settings)
 {
     m_nowPlaying = addAction(QStringLiteral("暂无播放内容"));
     addSeparator();
@@ -47,7 +50,8 @@ void TrayMenu::prepare()
     m_nowPlaying->setText(name.isEmpty() ? QStringLiteral("暂无播放内容") : PlainText::menuText(name));
     m_play->setText(m_commands.isPlaying() ? QStringLiteral("停止") : QStringLiteral("播放"));
     m_record->setText(m_commands.recorder().indicators().itemText);
-    m_previous->setText(PresetSlots::previousItemText(HotkeyCode::text(m_settings.intValue(SettingKey::PreviousHotkey))));
+    m_previous->setText(
+        PresetSlots::previousItemText(HotkeyCode::text(m_settings.intValue(SettingKey::PreviousHotkey))));
     m_next->setText(PresetSlots::nextItemText(HotkeyCode::text(m_settings.intValue(SettingKey::NextHotkey))));
 }
 

@@ -11,7 +11,8 @@
 
 namespace kes {
 
-TvPage::TvPage(TvController &tv, QWidget *parent) : QWidget(parent)
+TvPage::TvPage(TvController &tv, QWidget *parent)
+    : QWidget(parent)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -14,9 +14,11 @@ namespace kes {
 namespace {
 constexpr int BarHeight = 30;
 constexpr int BarHideMs = 2500;
-}
+} // namespace
 
-TvPlayerView::TvPlayerView(TvPlayer &player, QWidget *parent) : QWidget(parent), m_player(player)
+TvPlayerView::TvPlayerView(TvPlayer &player, QWidget *parent)
+    : QWidget(parent)
+    , m_player(player)
 {
     setFocusPolicy(Qt::StrongFocus);
     QPalette black = palette();

@@ -21,7 +21,9 @@ void *procAddress(void *, const char *name)
 
 } // namespace
 
-TvVideoWidget::TvVideoWidget(TvPlayer &player, QWidget *parent) : QOpenGLWidget(parent), m_player(player)
+TvVideoWidget::TvVideoWidget(TvPlayer &player, QWidget *parent)
+    : QOpenGLWidget(parent)
+    , m_player(player)
 {
     setMinimumSize(64, 48);
     connect(&player, &TvPlayer::videoStarted, this, [this] { m_hasVideo = true; });
@@ -74,8 +76,7 @@ void TvVideoWidget::initializeGL()
 {
     // The context goes when the widget moves to another window; the renderer
     // must go with it, while the context is still current.
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TvVideoWidget::contextGoing,
-            Qt::UniqueConnection);
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TvVideoWidget::contextGoing, Qt::UniqueConnection);
     if (!m_player.isReady() || m_render)
         return;
     mpv_opengl_init_params glInit{&procAddress, nullptr};
@@ -120,9 +121,8 @@ void TvVideoWidget::paintGL()
     const qreal ratio = devicePixelRatioF();
     mpv_opengl_fbo fbo{int(defaultFramebufferObject()), int(width() * ratio), int(height() * ratio), 0};
     int flipY = 1;
-    mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
-                                 {MPV_RENDER_PARAM_FLIP_Y, &flipY},
-                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    mpv_render_param params[]
+        = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo}, {MPV_RENDER_PARAM_FLIP_Y, &flipY}, {MPV_RENDER_PARAM_INVALID, nullptr}};
     mpv_render_context_render(m_render, params);
     if (m_framePending && m_hasVideo) {
         m_framePending = false;

@@ -43,7 +43,7 @@ private:
     TvPlayer &m_player;
     mpv_render_context *m_render = nullptr;
     int m_frames = 0;
-    qint64 m_lostTrack = 0; // shown when the renderer went: selected again
+    qint64 m_lostTrack = 0;      // shown when the renderer went: selected again
     bool m_hasVideo = false;     // the current stream has shown its video size
     bool m_framePending = false; // libmpv has a new frame to draw
 };

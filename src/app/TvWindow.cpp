@@ -10,7 +10,9 @@
 namespace kes {
 
 TvWindow::TvWindow(TvController &tv, const TvController::WindowFields &fields, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_tv(tv), m_fields(fields)
+    : QWidget(parent, Qt::Window)
+    , m_tv(tv)
+    , m_fields(fields)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(AppIcons::windowIcon());

@@ -58,8 +58,8 @@ void UserDataSeeder::seedMissing()
 QString UserDataSeeder::replaceWithSeed(const QString &fileName)
 {
     const QString target = Paths::userFile(fileName);
-    QString aside = target + QStringLiteral(".broken-")
-                    + Clock::current().now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString aside
+        = target + QStringLiteral(".broken-") + Clock::current().now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = aside.section(QLatin1Char('~'), 0, 0) + QLatin1Char('~') + QString::number(n);
     if (QFileInfo::exists(target) && !QFile::rename(target, aside))

@@ -16,9 +16,15 @@ bool walkBelow(TreeNode *node, int depth, const std::function<bool(TreeNode *, i
 
 } // namespace
 
-CategoryTree::CategoryTree() : m_top(std::make_unique<TreeNode>()) {}
+CategoryTree::CategoryTree()
+    : m_top(std::make_unique<TreeNode>())
+{
+}
 
-CategoryTree::CategoryTree(const CategoryTree &other) : m_top(other.m_top->clone()) {}
+CategoryTree::CategoryTree(const CategoryTree &other)
+    : m_top(other.m_top->clone())
+{
+}
 
 CategoryTree &CategoryTree::operator=(const CategoryTree &other)
 {

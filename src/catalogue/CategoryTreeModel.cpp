@@ -2,7 +2,10 @@
 
 namespace kes {
 
-CategoryTreeModel::CategoryTreeModel(QObject *parent) : QAbstractItemModel(parent) {}
+CategoryTreeModel::CategoryTreeModel(QObject *parent)
+    : QAbstractItemModel(parent)
+{
+}
 
 void CategoryTreeModel::setTree(CategoryTree tree)
 {
@@ -60,7 +63,7 @@ bool CategoryTreeModel::isGroup(const QModelIndex &index) const
     const TreeNode *treeNode = node(index);
     const TreeNode *favourites = m_tree.root(0);
     return treeNode && favourites && !m_tree.isRoot(treeNode) && treeNode->parentText() == favourites->text
-        && treeNode->text != NodeTexts::RootGroup;
+           && treeNode->text != NodeTexts::RootGroup;
 }
 
 QModelIndex CategoryTreeModel::addGroup(const QString &name)
@@ -137,24 +140,15 @@ QVariant CategoryTreeModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-    case Qt::ToolTipRole:
-        return treeNode->text;
-    case ImageRole:
-        return treeNode->image;
-    case SelectedImageRole:
-        return treeNode->selectedImage;
-    case StateImageRole:
-        return treeNode->stateImage;
-    case OverlayRole:
-        return treeNode->overlay;
-    case ExpandedImageRole:
-        return treeNode->expandedImage;
-    case EnabledRole:
-        return treeNode->enabled;
-    case PositionRole:
-        return m_tree.positionOf(treeNode);
-    default:
-        return {};
+    case Qt::ToolTipRole: return treeNode->text;
+    case ImageRole: return treeNode->image;
+    case SelectedImageRole: return treeNode->selectedImage;
+    case StateImageRole: return treeNode->stateImage;
+    case OverlayRole: return treeNode->overlay;
+    case ExpandedImageRole: return treeNode->expandedImage;
+    case EnabledRole: return treeNode->enabled;
+    case PositionRole: return m_tree.positionOf(treeNode);
+    default: return {};
     }
 }
 

@@ -12,27 +12,30 @@ namespace {
 
 // --- reading -----------------------------------------------------------------
 
-enum class Conversion : quint8 { Ignore, ToText, ToDateTime, ToInt };
+enum class Conversion : quint8 {
+    Ignore,
+    ToText,
+    ToDateTime,
+    ToInt
+};
 
 Conversion conversionFor(const CdsColumn &column, Field field)
 {
     const int base = column.baseType();
     switch (fieldDef(field).type) {
-    case FieldType::Text:
-        return Conversion::ToText;
+    case FieldType::Text: return Conversion::ToText;
     case FieldType::DateTime:
         if (column.isVarying())
             return Conversion::Ignore;
         return (base == CdsColumn::TimeStamp || base == CdsColumn::Date || base == CdsColumn::Time
                 || base == CdsColumn::Float)
-            ? Conversion::ToDateTime
-            : Conversion::Ignore;
+                   ? Conversion::ToDateTime
+                   : Conversion::Ignore;
     case FieldType::Int32:
         if (column.isVarying())
             return Conversion::Ignore;
-        return (base == CdsColumn::Int || base == CdsColumn::UInt || base == CdsColumn::Bool)
-            ? Conversion::ToInt
-            : Conversion::Ignore;
+        return (base == CdsColumn::Int || base == CdsColumn::UInt || base == CdsColumn::Bool) ? Conversion::ToInt
+                                                                                              : Conversion::Ignore;
     }
     return Conversion::Ignore;
 }
@@ -53,7 +56,10 @@ QString cellAsText(CdsCell &cell)
 
 class StationSink : public CdsSink {
 public:
-    explicit StationSink(std::vector<Station> &rows) : m_rows(rows) {}
+    explicit StationSink(std::vector<Station> &rows)
+        : m_rows(rows)
+    {
+    }
 
     bool columns(const QList<CdsColumn> &columns, quint32 storedRecords, QString *) override
     {
@@ -93,21 +99,19 @@ private:
     bool store(Station &station, const Target &target, CdsCell &cell, QString *error)
     {
         switch (target.conversion) {
-        case Conversion::ToText:
-            station.setText(target.field, cellAsText(cell));
-            return true;
-        case Conversion::ToDateTime:
-            return storeDateTime(station, target.field, cell, error);
+        case Conversion::ToText: station.setText(target.field, cellAsText(cell)); return true;
+        case Conversion::ToDateTime: return storeDateTime(station, target.field, cell, error);
         case Conversion::ToInt:
             if (cell.kind == CdsCell::Real || cell.integer < std::numeric_limits<qint32>::min()
                 || cell.integer > std::numeric_limits<qint32>::max()) {
-                *error = QStringLiteral("第 %1 行的“%2”超出 32 位整数范围").arg(m_rows.size() + 1).arg(fieldName(target.field));
+                *error = QStringLiteral("第 %1 行的“%2”超出 32 位整数范围")
+                             .arg(m_rows.size() + 1)
+                             .arg(fieldName(target.field));
                 return false;
             }
             station.setInterval(static_cast<qint32>(cell.integer));
             return true;
-        case Conversion::Ignore:
-            break;
+        case Conversion::Ignore: break;
         }
         return true;
     }
@@ -136,8 +140,8 @@ private:
 // --- writing -----------------------------------------------------------------
 
 constexpr quint16 kTextType = CdsColumn::Unicode | CdsColumn::kVarying; // 0x004A
-constexpr quint16 kDateTimeType = CdsColumn::TimeStamp;                // 0x0008
-constexpr quint16 kIntType = CdsColumn::Int;                           // 0x0001
+constexpr quint16 kDateTimeType = CdsColumn::TimeStamp;                 // 0x0008
+constexpr quint16 kIntType = CdsColumn::Int;                            // 0x0001
 constexpr int kNullMapBytes = (2 * kFieldCount + 7) / 8;
 
 class PacketWriter {
@@ -148,7 +152,11 @@ public:
     void u16(quint16 v) { raw(qToLittleEndian(v)); }
     void u32(quint32 v) { raw(qToLittleEndian(v)); }
     void bytes(const void *data, qsizetype size) { m_out.append(static_cast<const char *>(data), size); }
-    template <typename T> void raw(T value) { bytes(&value, sizeof value); }
+    template <typename T>
+    void raw(T value)
+    {
+        bytes(&value, sizeof value);
+    }
     QByteArray take() { return std::move(m_out); }
 
 private:
@@ -235,15 +243,9 @@ void writeRow(PacketWriter &out, const Station &station)
             continue;
         const FieldDef &def = fieldDef(field);
         switch (def.type) {
-        case FieldType::Text:
-            writeText(out, def, station.text(field));
-            break;
-        case FieldType::DateTime:
-            out.raw(qToLittleEndian(station.dateTime(field)->toDays()));
-            break;
-        case FieldType::Int32:
-            out.raw(qToLittleEndian(*station.interval()));
-            break;
+        case FieldType::Text: writeText(out, def, station.text(field)); break;
+        case FieldType::DateTime: out.raw(qToLittleEndian(station.dateTime(field)->toDays())); break;
+        case FieldType::Int32: out.raw(qToLittleEndian(*station.interval())); break;
         }
     }
 }

@@ -17,10 +17,18 @@ constexpr quint32 kSignature = 0xBDE01996;
 constexpr int kHeaderSize = 24;
 
 enum RowStatus : quint8 {
-    Original = 0x01, Deleted = 0x02, Inserted = 0x04, Modified = 0x08, Unused = 0x20,
+    Original = 0x01,
+    Deleted = 0x02,
+    Inserted = 0x04,
+    Modified = 0x08,
+    Unused = 0x20,
 };
 
-enum CellState : quint8 { Present = 0, NullValue = 1, NotChanged = 2 };
+enum CellState : quint8 {
+    Present = 0,
+    NullValue = 1,
+    NotChanged = 2
+};
 
 struct Malformed {
     QString message;
@@ -30,7 +38,9 @@ struct Malformed {
 class ByteCursor {
 public:
     explicit ByteCursor(const QByteArray &data)
-        : m_begin(reinterpret_cast<const uchar *>(data.constData())), m_end(m_begin + data.size()), m_pos(m_begin)
+        : m_begin(reinterpret_cast<const uchar *>(data.constData()))
+        , m_end(m_begin + data.size())
+        , m_pos(m_begin)
     {
     }
 
@@ -114,7 +124,20 @@ bool isIntegerSize(int size)
 
 // How one column's values are laid out and decoded.
 struct ColumnCodec {
-    enum Decode : quint8 { Skip, SignedInt, UnsignedInt, Boolean, Double, Single, DateDays, TimeMs, Stamp, Ansi, Utf16, RawBytes };
+    enum Decode : quint8 {
+        Skip,
+        SignedInt,
+        UnsignedInt,
+        Boolean,
+        Double,
+        Single,
+        DateDays,
+        TimeMs,
+        Stamp,
+        Ansi,
+        Utf16,
+        RawBytes
+    };
     Decode decode = Skip;
     bool varying = false;
     int size = 0; // fixed value size or prefix width
@@ -132,10 +155,10 @@ ColumnCodec codecFor(const CdsColumn &column)
     if (codec.varying) {
         if (size != 1 && size != 2 && size != 4)
             throw Malformed{QStringLiteral("列“%1”的长度前缀宽度 %2 无效").arg(column.name).arg(size)};
-        codec.decode = base == CdsColumn::Unicode ? ColumnCodec::Utf16
-            : base == CdsColumn::AnsiString     ? ColumnCodec::Ansi
-            : base == CdsColumn::Bytes          ? ColumnCodec::RawBytes
-                                                : ColumnCodec::Skip;
+        codec.decode = base == CdsColumn::Unicode      ? ColumnCodec::Utf16
+                       : base == CdsColumn::AnsiString ? ColumnCodec::Ansi
+                       : base == CdsColumn::Bytes      ? ColumnCodec::RawBytes
+                                                       : ColumnCodec::Skip;
         return codec;
     }
     if (base >= 12 && base <= 15) // nested records, arrays, tables, references
@@ -143,8 +166,12 @@ ColumnCodec codecFor(const CdsColumn &column)
     switch (base) {
     case CdsColumn::Int: codec.decode = isIntegerSize(size) ? ColumnCodec::SignedInt : ColumnCodec::Skip; break;
     case CdsColumn::UInt: codec.decode = isIntegerSize(size) ? ColumnCodec::UnsignedInt : ColumnCodec::Skip; break;
-    case CdsColumn::Bool: codec.decode = (size == 1 || size == 2 || size == 4) ? ColumnCodec::Boolean : ColumnCodec::Skip; break;
-    case CdsColumn::Float: codec.decode = size == 8 ? ColumnCodec::Double : size == 4 ? ColumnCodec::Single : ColumnCodec::Skip; break;
+    case CdsColumn::Bool:
+        codec.decode = (size == 1 || size == 2 || size == 4) ? ColumnCodec::Boolean : ColumnCodec::Skip;
+        break;
+    case CdsColumn::Float:
+        codec.decode = size == 8 ? ColumnCodec::Double : size == 4 ? ColumnCodec::Single : ColumnCodec::Skip;
+        break;
     case CdsColumn::Date: codec.decode = size == 4 ? ColumnCodec::DateDays : ColumnCodec::Skip; break;
     case CdsColumn::Time: codec.decode = size == 4 ? ColumnCodec::TimeMs : ColumnCodec::Skip; break;
     case CdsColumn::TimeStamp: codec.decode = size == 8 ? ColumnCodec::Stamp : ColumnCodec::Skip; break;
@@ -209,9 +236,7 @@ void decodeFixed(const ColumnCodec &codec, const uchar *p, const CdsColumn &colu
         cell.integer = ms;
         break;
     }
-    case ColumnCodec::Stamp:
-        setDateTime(cell, CdsDateTime::fromDays(qFromLittleEndian<double>(p)), column);
-        break;
+    case ColumnCodec::Stamp: setDateTime(cell, CdsDateTime::fromDays(qFromLittleEndian<double>(p)), column); break;
     case ColumnCodec::Ansi:
         cell.kind = CdsCell::Text;
         cell.text = decodeAnsiText(QByteArrayView(p, terminatedLength(p, codec.size, 1)));
@@ -232,12 +257,16 @@ void decodeVarying(const ColumnCodec &codec, ByteCursor &in, const CdsColumn &co
 {
     const quint32 length = in.prefix(codec.size, "值长度");
     if (length > quint32(in.remaining()))
-        throw Malformed{QStringLiteral("列“%1”的值长度 %2 超出文件（偏移 %3）").arg(column.name).arg(length).arg(in.offset())};
+        throw Malformed{
+            QStringLiteral("列“%1”的值长度 %2 超出文件（偏移 %3）").arg(column.name).arg(length).arg(in.offset())};
     const uchar *p = in.take(length, "值");
     switch (codec.decode) {
     case ColumnCodec::Utf16:
         if (length % 2)
-            throw Malformed{QStringLiteral("列“%1”的 UTF-16 文本长度 %2 为奇数（偏移 %3）").arg(column.name).arg(length).arg(in.offset())};
+            throw Malformed{QStringLiteral("列“%1”的 UTF-16 文本长度 %2 为奇数（偏移 %3）")
+                                .arg(column.name)
+                                .arg(length)
+                                .arg(in.offset())};
         cell.kind = CdsCell::Text;
         cell.text = utf16Text(p, length);
         break;
@@ -283,7 +312,11 @@ CdsColumn readColumn(ByteCursor &in)
 // Puts change-log records together into the rows they stand for.
 class ChangeLogMerger {
 public:
-    ChangeLogMerger(CdsSink &sink, int &merged) : m_sink(sink), m_merged(merged) {}
+    ChangeLogMerger(CdsSink &sink, int &merged)
+        : m_sink(sink)
+        , m_merged(merged)
+    {
+    }
 
     void record(quint8 status, std::vector<CdsCell> &cells, const std::vector<quint8> &states)
     {

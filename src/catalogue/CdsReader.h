@@ -17,8 +17,17 @@ struct CdsColumn {
     };
 
     enum BaseType : int {
-        Int = 1, UInt = 2, Bool = 3, Float = 4, Bcd = 5, Date = 6, Time = 7,
-        TimeStamp = 8, AnsiString = 9, Unicode = 10, Bytes = 11,
+        Int = 1,
+        UInt = 2,
+        Bool = 3,
+        Float = 4,
+        Bcd = 5,
+        Date = 6,
+        Time = 7,
+        TimeStamp = 8,
+        AnsiString = 9,
+        Unicode = 10,
+        Bytes = 11,
     };
     static constexpr quint16 kVarying = 0x40;
     static constexpr quint16 kBaseMask = 0x3F;
@@ -35,10 +44,18 @@ struct CdsColumn {
 
 // One decoded value. Texts of both string kinds arrive as Text.
 struct CdsCell {
-    enum Kind : quint8 { Null, Text, Integer, Real, Boolean, DateTime, Bytes };
+    enum Kind : quint8 {
+        Null,
+        Text,
+        Integer,
+        Real,
+        Boolean,
+        DateTime,
+        Bytes
+    };
     Kind kind = Null;
-    QString text;     // Text
-    QByteArray bytes; // Bytes: unknown types and byte fields, raw
+    QString text;       // Text
+    QByteArray bytes;   // Bytes: unknown types and byte fields, raw
     qint64 integer = 0; // Integer, Boolean (0/1), DateTime (ms since 1899-12-30)
     double real = 0;    // Real
 };

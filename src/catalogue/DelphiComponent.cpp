@@ -122,10 +122,8 @@ bool DelphiValue::isInteger() const
     case DelphiValueType::Int8:
     case DelphiValueType::Int16:
     case DelphiValueType::Int32:
-    case DelphiValueType::Int64:
-        return true;
-    default:
-        return false;
+    case DelphiValueType::Int64: return true;
+    default: return false;
     }
 }
 
@@ -136,26 +134,19 @@ bool DelphiValue::isText() const
     case DelphiValueType::LString:
     case DelphiValueType::WString:
     case DelphiValueType::Utf8String:
-    case DelphiValueType::Ident:
-        return true;
-    default:
-        return false;
+    case DelphiValueType::Ident: return true;
+    default: return false;
     }
 }
 
 std::optional<qint64> DelphiValue::toInteger() const
 {
     switch (type) {
-    case DelphiValueType::Int8:
-        return fromLittleEndianBytes<qint8>(data);
-    case DelphiValueType::Int16:
-        return fromLittleEndianBytes<qint16>(data);
-    case DelphiValueType::Int32:
-        return fromLittleEndianBytes<qint32>(data);
-    case DelphiValueType::Int64:
-        return fromLittleEndianBytes<qint64>(data);
-    default:
-        return std::nullopt;
+    case DelphiValueType::Int8: return fromLittleEndianBytes<qint8>(data);
+    case DelphiValueType::Int16: return fromLittleEndianBytes<qint16>(data);
+    case DelphiValueType::Int32: return fromLittleEndianBytes<qint32>(data);
+    case DelphiValueType::Int64: return fromLittleEndianBytes<qint64>(data);
+    default: return std::nullopt;
     }
 }
 
@@ -177,12 +168,9 @@ std::optional<double> DelphiValue::toReal() const
         std::memcpy(&value, &bits, sizeof value);
         return value;
     }
-    case DelphiValueType::Currency:
-        return double(fromLittleEndianBytes<qint64>(data)) / 10000.0;
-    case DelphiValueType::Extended:
-        return extendedToDouble(data);
-    default:
-        return std::nullopt;
+    case DelphiValueType::Currency: return double(fromLittleEndianBytes<qint64>(data)) / 10000.0;
+    case DelphiValueType::Extended: return extendedToDouble(data);
+    default: return std::nullopt;
     }
 }
 
@@ -195,8 +183,7 @@ QString DelphiValue::toText() const
             text[i] = QChar(qFromLittleEndian<quint16>(data.constData() + 2 * i));
         return text;
     }
-    case DelphiValueType::Utf8String:
-        return QString::fromUtf8(data);
+    case DelphiValueType::Utf8String: return QString::fromUtf8(data);
     case DelphiValueType::String:
     case DelphiValueType::LString:
     case DelphiValueType::Ident: {
@@ -207,8 +194,7 @@ QString DelphiValue::toText() const
         QStringDecoder gb18030("GB18030");
         return gb18030.isValid() ? QString(gb18030(data)) : QString::fromLatin1(data);
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 

@@ -48,7 +48,7 @@ struct DelphiValue {
     std::vector<DelphiCollectionItem> items; // Collection items
 
     // Builders using the types a Delphi writer picks for such values.
-    static DelphiValue integer(qint64 value); // smallest of Int8/16/32/64
+    static DelphiValue integer(qint64 value);      // smallest of Int8/16/32/64
     static DelphiValue text(const QString &value); // String, LString or Utf8String
     static DelphiValue ident(const QByteArray &name);
     static DelphiValue boolean(bool value);
@@ -79,7 +79,11 @@ struct DelphiCollectionItem {
 // One component of a stream: flags, class name, object name, published
 // properties and owned child components, in stream order.
 struct DelphiObject {
-    enum Flag : quint8 { Inherited = 1, ChildPos = 2, Inline = 4 };
+    enum Flag : quint8 {
+        Inherited = 1,
+        ChildPos = 2,
+        Inline = 4
+    };
 
     quint8 flags = 0;                    // written as a 0xF0|flags prefix when not 0
     bool prefixed = false;               // the stream had the prefix even with no flags set

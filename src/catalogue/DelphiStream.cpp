@@ -14,33 +14,29 @@ struct StreamError {
 int fixedPayloadSize(DelphiValueType type)
 {
     switch (type) {
-    case DelphiValueType::Int8:
-        return 1;
-    case DelphiValueType::Int16:
-        return 2;
+    case DelphiValueType::Int8: return 1;
+    case DelphiValueType::Int16: return 2;
     case DelphiValueType::Int32:
-    case DelphiValueType::Single:
-        return 4;
+    case DelphiValueType::Single: return 4;
     case DelphiValueType::Int64:
     case DelphiValueType::Currency:
     case DelphiValueType::Date:
-    case DelphiValueType::Double:
-        return 8;
-    case DelphiValueType::Extended:
-        return 10;
+    case DelphiValueType::Double: return 8;
+    case DelphiValueType::Extended: return 10;
     case DelphiValueType::Null:
     case DelphiValueType::False:
     case DelphiValueType::True:
-    case DelphiValueType::Nil:
-        return 0;
-    default:
-        return -1;
+    case DelphiValueType::Nil: return 0;
+    default: return -1;
     }
 }
 
 class Reader {
 public:
-    explicit Reader(const QByteArray &bytes) : m_bytes(bytes) {}
+    explicit Reader(const QByteArray &bytes)
+        : m_bytes(bytes)
+    {
+    }
 
     DelphiObject readStream()
     {
@@ -161,14 +157,10 @@ private:
         }
         switch (value.type) {
         case DelphiValueType::String:
-        case DelphiValueType::Ident:
-            value.data = readShortString("a short string");
-            break;
+        case DelphiValueType::Ident: value.data = readShortString("a short string"); break;
         case DelphiValueType::Binary:
         case DelphiValueType::LString:
-        case DelphiValueType::Utf8String:
-            value.data = readBytes(readInt32("a length"), "a long value");
-            break;
+        case DelphiValueType::Utf8String: value.data = readBytes(readInt32("a length"), "a long value"); break;
         case DelphiValueType::WString: {
             const qint64 characters = readInt32("a length");
             value.data = readBytes(characters < 0 ? -1 : 2 * characters, "a wide string");
@@ -183,11 +175,8 @@ private:
             for (QByteArray name = readShortString("a set"); !name.isEmpty(); name = readShortString("a set"))
                 value.set.push_back(name);
             break;
-        case DelphiValueType::Collection:
-            readCollection(value, depth);
-            break;
-        default:
-            fail(QStringLiteral("unexpected value type %1").arg(typeByte));
+        case DelphiValueType::Collection: readCollection(value, depth); break;
+        default: fail(QStringLiteral("unexpected value type %1").arg(typeByte));
         }
         return value;
     }
@@ -296,14 +285,10 @@ private:
         }
         switch (value.type) {
         case DelphiValueType::String:
-        case DelphiValueType::Ident:
-            writeShortString(value.data);
-            break;
+        case DelphiValueType::Ident: writeShortString(value.data); break;
         case DelphiValueType::Binary:
         case DelphiValueType::LString:
-        case DelphiValueType::Utf8String:
-            writeLong(value.data, value.data.size());
-            break;
+        case DelphiValueType::Utf8String: writeLong(value.data, value.data.size()); break;
         case DelphiValueType::WString:
             if (value.data.size() % 2)
                 fail(QStringLiteral("wide string with an odd byte count"));
@@ -337,8 +322,7 @@ private:
             }
             writeByte(0);
             break;
-        default:
-            break;
+        default: break;
         }
     }
 

@@ -5,14 +5,27 @@
 namespace kes {
 
 FilterSyntaxError::FilterSyntaxError(const QString &message, qsizetype position)
-    : std::runtime_error(message.toStdString()), m_message(message), m_position(position)
+    : std::runtime_error(message.toStdString())
+    , m_message(message)
+    , m_position(position)
 {
 }
 
 namespace {
 
 struct Token {
-    enum Kind { End, Open, Close, Equal, NotEqual, Like, And, Or, FieldName, Literal } kind = End;
+    enum Kind {
+        End,
+        Open,
+        Close,
+        Equal,
+        NotEqual,
+        Like,
+        And,
+        Or,
+        FieldName,
+        Literal
+    } kind = End;
     QString text; // literal value or the word as written
     Field field = Field::Name;
     qsizetype position = 0;
@@ -37,7 +50,10 @@ bool isWordChar(QChar c)
 // other letters, so keywords may touch field names ("电台名称like").
 class Lexer {
 public:
-    explicit Lexer(const QString &text) : m_text(text) {}
+    explicit Lexer(const QString &text)
+        : m_text(text)
+    {
+    }
 
     std::vector<Token> tokens()
     {
@@ -133,7 +149,11 @@ private:
 // Recursive descent over the tokens, building the node list.
 class FilterParser {
 public:
-    FilterParser(FilterExpression &target, std::vector<Token> tokens) : m_out(target), m_tokens(std::move(tokens)) {}
+    FilterParser(FilterExpression &target, std::vector<Token> tokens)
+        : m_out(target)
+        , m_tokens(std::move(tokens))
+    {
+    }
 
     void parse()
     {
@@ -156,15 +176,9 @@ private:
         throw FilterSyntaxError(QStringLiteral("过滤条件在位置 %1 处有误：%2").arg(at.position).arg(what), at.position);
     }
 
-    int expression(int depth)
-    {
-        return chain(FilterExpression::Node::Or, Token::Or, depth, &FilterParser::term);
-    }
+    int expression(int depth) { return chain(FilterExpression::Node::Or, Token::Or, depth, &FilterParser::term); }
 
-    int term(int depth)
-    {
-        return chain(FilterExpression::Node::And, Token::And, depth, &FilterParser::factor);
-    }
+    int term(int depth) { return chain(FilterExpression::Node::And, Token::And, depth, &FilterParser::factor); }
 
     int chain(FilterExpression::Node::Kind kind, Token::Kind keyword, int depth, int (FilterParser::*operand)(int))
     {
@@ -285,12 +299,9 @@ bool FilterExpression::evaluate(int index, const FilterRow &row, bool caseInsens
 bool FilterExpression::compare(const Node &node, QStringView value, const Literal &literal)
 {
     switch (node.op) {
-    case Op::Like:
-        return like(value, literal.parts);
-    case Op::Equal:
-        return node.prefix ? value.startsWith(literal.text) : value == literal.text;
-    case Op::NotEqual:
-        return node.prefix ? !value.startsWith(literal.text) : value != literal.text;
+    case Op::Like: return like(value, literal.parts);
+    case Op::Equal: return node.prefix ? value.startsWith(literal.text) : value == literal.text;
+    case Op::NotEqual: return node.prefix ? !value.startsWith(literal.text) : value != literal.text;
     }
     return false;
 }

@@ -55,7 +55,7 @@ public:
 // matches every row.
 class FilterExpression {
 public:
-    FilterExpression() = default; // matches everything
+    FilterExpression() = default;                       // matches everything
     static FilterExpression parse(const QString &text); // throws FilterSyntaxError
 
     bool matchesAll() const { return m_root < 0; }
@@ -68,17 +68,25 @@ public:
 private:
     friend class FilterParser;
 
-    enum class Op : quint8 { Equal, NotEqual, Like };
+    enum class Op : quint8 {
+        Equal,
+        NotEqual,
+        Like
+    };
     struct Literal {
-        QString text;             // "=": without the trailing star
+        QString text;               // "=": without the trailing star
         std::vector<QString> parts; // "like": the pattern split at '%'
     };
     struct Node {
-        enum Kind : quint8 { And, Or, Compare } kind = Compare;
+        enum Kind : quint8 {
+            And,
+            Or,
+            Compare
+        } kind = Compare;
         std::vector<int> children; // And, Or
-        Field field = Field::Name;  // Compare
+        Field field = Field::Name; // Compare
         Op op = Op::Equal;
-        bool prefix = false;        // "=" / "<>" with a trailing star
+        bool prefix = false; // "=" / "<>" with a trailing star
         Literal exact;
         Literal folded;
     };

@@ -124,7 +124,7 @@ NodeSelection NodeRules::select(const QString &t, const QString &p, bool isRoot)
     }
     applySpecialNodes(s, t, p);
     s.favouriteCaption = (t == NodeTexts::Favourites || t == NodeTexts::RootGroup) ? QStringLiteral("取消收藏")
-                                                                                    : QStringLiteral("添加收藏");
+                                                                                   : QStringLiteral("添加收藏");
     if (t == NodeTexts::Languages || t == NodeTexts::Genres) {
         s.page = NodeSelection::Page::StationGrid;
         s.filterText = QString();
@@ -140,9 +140,10 @@ NodeSelection NodeRules::select(const QString &t, const QString &p, bool isRoot)
 
 QStringList NodeRules::shortcutMenuItems()
 {
-    return {NodeTexts::AllStations, NodeTexts::LocalMedia, NodeTexts::ListenedToday, NodeTexts::Newsstand,
-            NodeTexts::LanguageLearning, QString(), QStringLiteral("外媒中文台"), NodeTexts::UserDefined,
-            QStringLiteral("电影轮播"), NodeTexts::Domestic, NodeTexts::StationTasks};
+    return {NodeTexts::AllStations,       NodeTexts::LocalMedia,       NodeTexts::ListenedToday,
+            NodeTexts::Newsstand,         NodeTexts::LanguageLearning, QString(),
+            QStringLiteral("外媒中文台"), NodeTexts::UserDefined,      QStringLiteral("电影轮播"),
+            NodeTexts::Domestic,          NodeTexts::StationTasks};
 }
 
 QString NodeRules::localProvinceFilter(const QString &province)
@@ -185,7 +186,7 @@ QString NodeRules::moreCountryFilter(const QString &country)
 QString NodeRules::interestFilter(const QString &category, const QString &country)
 {
     return QStringLiteral("(电台类别=") + q(category) + QStringLiteral(") and (电台国家=") + q(country)
-        + QLatin1Char(')');
+           + QLatin1Char(')');
 }
 
 QStringList NodeRules::pickSuggestions(QStringList names, QRandomGenerator &random)

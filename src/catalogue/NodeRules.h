@@ -47,7 +47,13 @@ inline const QString StationTasks = QStringLiteral("电台任务");
 //     custom-station submenu when customStationMenuAllowed and the view has rows;
 //     set the grid's highlighted row to -1 when resetHighlightedRow.
 struct NodeSelection {
-    enum class Page { StationGrid, PlanGrid, Listening, ReadingRoom, Kindle };
+    enum class Page {
+        StationGrid,
+        PlanGrid,
+        Listening,
+        ReadingRoom,
+        Kindle
+    };
 
     bool clearSearchBox = true;
     Page page = Page::StationGrid;
@@ -83,7 +89,7 @@ public:
     static QString localProvinceFilter(const QString &province);
     // Names beginning with "中央台": offered when no local station was found.
     static QString centralStationsFilter();
-    static QString offlineLocalMessage();   // information, topmost
+    static QString offlineLocalMessage();     // information, topmost
     static QString noLocalStationsQuestion(); // question, OK/Cancel
 
     // More categories (the "◥" button menu): the remembered category / country.

@@ -10,7 +10,11 @@ namespace {
 // Suspends the grid's updates for one search step; the view is rebuilt once.
 class Batch {
 public:
-    explicit Batch(StationTable &table) : m_table(table) { m_table.disableControls(); }
+    explicit Batch(StationTable &table)
+        : m_table(table)
+    {
+        m_table.disableControls();
+    }
     ~Batch() { m_table.enableControls(); }
     Batch(const Batch &) = delete;
     Batch &operator=(const Batch &) = delete;
@@ -22,8 +26,10 @@ private:
 } // namespace
 
 SearchController::SearchController(StationTable &table, QObject *parent)
-    : QObject(parent), m_table(table), m_genre(SearchFilter::genres().constFirst()),
-      m_country(SearchFilter::countries().constFirst())
+    : QObject(parent)
+    , m_table(table)
+    , m_genre(SearchFilter::genres().constFirst())
+    , m_country(SearchFilter::countries().constFirst())
 {
 }
 
@@ -49,8 +55,8 @@ void SearchController::setText(const QString &text)
             } else {
                 m_table.setCaseInsensitive(true);
                 filter = m_mode == Mode::Fuzzy
-                    ? SearchFilter::fuzzyFilter(text, m_genre, m_restrictToCountry, m_country)
-                    : SearchFilter::standardFilter(text);
+                             ? SearchFilter::fuzzyFilter(text, m_genre, m_restrictToCountry, m_country)
+                             : SearchFilter::standardFilter(text);
             }
             if (!m_table.setFilter(filter)) {
                 // An invalid filter text (an apostrophe in a name prefix): no
@@ -95,8 +101,8 @@ void SearchController::setRestrictToCountry(bool on)
 void SearchController::applyListChange()
 {
     const QString filter = m_mode == Mode::Fuzzy
-        ? SearchFilter::fuzzyFilter(m_text, m_genre, m_restrictToCountry, m_country)
-        : SearchFilter::standardFilter(m_text);
+                               ? SearchFilter::fuzzyFilter(m_text, m_genre, m_restrictToCountry, m_country)
+                               : SearchFilter::standardFilter(m_text);
     // Filtering stays on or off as it was; an invalid text leaves the view.
     m_table.setFilter(filter);
 }

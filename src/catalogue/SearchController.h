@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QObject>
-#include <QtGlobal>
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 
@@ -16,7 +16,10 @@ class StationTable;
 class SearchController : public QObject {
     Q_OBJECT
 public:
-    enum class Mode { Standard, Fuzzy };
+    enum class Mode {
+        Standard,
+        Fuzzy
+    };
     static constexpr quint32 NormalColour = 0xFFFFFFFF;
     static constexpr quint32 NoResultColour = 0xFFFFEBCD; // red 255, green 235, blue 205
 

@@ -177,12 +177,9 @@ QVariant Station::value(Field field) const
     if (isNull(field))
         return QVariant();
     switch (fieldDef(field).type) {
-    case FieldType::Text:
-        return text(field);
-    case FieldType::DateTime:
-        return dateTime(field)->toDateTime();
-    case FieldType::Int32:
-        return m_interval;
+    case FieldType::Text: return text(field);
+    case FieldType::DateTime: return dateTime(field)->toDateTime();
+    case FieldType::Int32: return m_interval;
     }
     return QVariant();
 }

@@ -34,19 +34,29 @@ enum class Field : int {
 };
 inline constexpr int kFieldCount = 20;
 
-enum class FieldType { Text, DateTime, Int32 };
+enum class FieldType {
+    Text,
+    DateTime,
+    Int32
+};
 
 struct FieldDef {
-    QString name;     // the Chinese field name, also the file's column name
+    QString name; // the Chinese field name, also the file's column name
     FieldType type;
-    int maxLength;    // texts: characters; 0 for the others
-    int prefixBytes;  // texts: byte width of the length prefix in the file
+    int maxLength;   // texts: characters; 0 for the others
+    int prefixBytes; // texts: byte width of the length prefix in the file
 };
 
 const FieldDef &fieldDef(Field field);
-inline const QString &fieldName(Field field) { return fieldDef(field).name; }
+inline const QString &fieldName(Field field)
+{
+    return fieldDef(field).name;
+}
 std::optional<Field> fieldByName(QStringView name);
-inline constexpr int fieldIndex(Field field) { return static_cast<int>(field); }
+inline constexpr int fieldIndex(Field field)
+{
+    return static_cast<int>(field);
+}
 
 // Values the program writes into the fields.
 namespace Vocab {

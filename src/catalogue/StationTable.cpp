@@ -21,8 +21,8 @@ quint8 sortGroup(const QString &text)
     if (text.isEmpty())
         return 0;
     const char32_t first = text.at(0).isHighSurrogate() && text.size() > 1
-        ? QChar::surrogateToUcs4(text.at(0), text.at(1))
-        : text.at(0).unicode();
+                               ? QChar::surrogateToUcs4(text.at(0), text.at(1))
+                               : text.at(0).unicode();
     return QChar::script(first) == QChar::Script_Han ? 1 : 0;
 }
 
@@ -39,7 +39,11 @@ int compareOptional(const std::optional<T> &a, const std::optional<T> &b)
 // Hands the filter the texts of one row: stored texts, or the folded cache.
 class StationTable::RowSource : public FilterRow {
 public:
-    RowSource(const StationTable &table, bool folded) : m_table(table), m_folded(folded) {}
+    RowSource(const StationTable &table, bool folded)
+        : m_table(table)
+        , m_folded(folded)
+    {
+    }
     int row = 0;
 
     QStringView text(Field field) const override
@@ -57,7 +61,10 @@ private:
     bool m_folded;
 };
 
-StationTable::StationTable(QObject *parent) : QObject(parent) {}
+StationTable::StationTable(QObject *parent)
+    : QObject(parent)
+{
+}
 
 StationTable::~StationTable() = default;
 
@@ -246,12 +253,8 @@ bool StationTable::lessInView(int a, int b) const
             if (order == 0)
                 order = m_sortKeys[a].compare(m_sortKeys[b]);
             break;
-        case FieldType::DateTime:
-            order = compareOptional(m_rows[a].dateTime(field), m_rows[b].dateTime(field));
-            break;
-        case FieldType::Int32:
-            order = compareOptional(m_rows[a].interval(), m_rows[b].interval());
-            break;
+        case FieldType::DateTime: order = compareOptional(m_rows[a].dateTime(field), m_rows[b].dateTime(field)); break;
+        case FieldType::Int32: order = compareOptional(m_rows[a].interval(), m_rows[b].interval()); break;
         }
         if (order != 0)
             return order < 0;
@@ -268,7 +271,7 @@ void StationTable::placeRow(int row, bool isNew, bool nameChanged)
         const int position = m_current;
         const int last = count() - 1;
         const bool inOrder = (position == 0 || lessInView(m_view[position - 1], row))
-            && (position == last || lessInView(row, m_view[position + 1]));
+                             && (position == last || lessInView(row, m_view[position + 1]));
         if (belongs && inOrder) {
             if (nameChanged)
                 m_nameIndexValid = false;
@@ -288,8 +291,8 @@ void StationTable::placeRow(int row, bool isNew, bool nameChanged)
         beginViewChange();
     }
     if (belongs) {
-        const auto at = std::lower_bound(m_view.begin(), m_view.end(), row,
-                                         [this](int a, int b) { return lessInView(a, b); });
+        const auto at
+            = std::lower_bound(m_view.begin(), m_view.end(), row, [this](int a, int b) { return lessInView(a, b); });
         m_current = static_cast<int>(m_view.insert(at, row) - m_view.begin());
     }
     // Rows added at the end of the view (an unsorted view) leave the name index
@@ -575,12 +578,10 @@ QString StationTable::filterText(int row, Field field) const
     if (station.isNull(field))
         return QString();
     switch (fieldDef(field).type) {
-    case FieldType::Text:
-        return station.text(field);
+    case FieldType::Text: return station.text(field);
     case FieldType::DateTime:
         return station.dateTime(field)->toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case FieldType::Int32:
-        return QString::number(*station.interval());
+    case FieldType::Int32: return QString::number(*station.interval());
     }
     return QString();
 }

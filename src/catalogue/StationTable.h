@@ -49,7 +49,11 @@ namespace kes {
 class StationTable : public QObject {
     Q_OBJECT
 public:
-    enum class State { Browse, Edit, Insert };
+    enum class State {
+        Browse,
+        Edit,
+        Insert
+    };
 
     explicit StationTable(QObject *parent = nullptr);
     ~StationTable() override;
@@ -110,11 +114,11 @@ public:
     // --- the cursor -------------------------------------------------------------
     int recNo() const { return m_current + 1; }
     int currentViewRow() const { return m_current; } // -1 when the view is empty
-    bool setRecNo(int recNo); // false (cursor unchanged) when out of range
+    bool setRecNo(int recNo);                        // false (cursor unchanged) when out of range
     void first();
     void last();
-    bool next();  // false at the last row: eof() is then true
-    bool prior(); // false at the first row: bof() is then true
+    bool next();              // false at the last row: eof() is then true
+    bool prior();             // false at the first row: bof() is then true
     int moveBy(int distance); // returns the distance actually moved
     bool bof() const { return m_bof; }
     bool eof() const { return m_eof; }

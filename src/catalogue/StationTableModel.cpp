@@ -17,7 +17,9 @@ QList<StationTableModel::Column> StationTableModel::stationGridColumns()
 }
 
 StationTableModel::StationTableModel(StationTable *table, QList<Column> columns, QObject *parent)
-    : QAbstractTableModel(parent), m_table(table), m_columns(std::move(columns))
+    : QAbstractTableModel(parent)
+    , m_table(table)
+    , m_columns(std::move(columns))
 {
     connect(table, &StationTable::viewAboutToBeReset, this, [this] {
         if (!m_resetting) {
@@ -74,12 +76,9 @@ QVariant StationTableModel::data(const QModelIndex &index, int role) const
     const Column &column = m_columns[index.column()];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-        return displayText(m_table->viewRow(index.row()), column);
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(column.alignment | Qt::AlignVCenter);
-    default:
-        return QVariant();
+    case Qt::ToolTipRole: return displayText(m_table->viewRow(index.row()), column);
+    case Qt::TextAlignmentRole: return QVariant::fromValue(column.alignment | Qt::AlignVCenter);
+    default: return QVariant();
     }
 }
 
@@ -89,14 +88,10 @@ QVariant StationTableModel::headerData(int section, Qt::Orientation orientation,
         return QAbstractTableModel::headerData(section, orientation, role);
     const Column &column = m_columns[section];
     switch (role) {
-    case Qt::DisplayRole:
-        return fieldName(column.field);
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
-    case Qt::SizeHintRole:
-        return QSize(column.width, -1);
-    default:
-        return QVariant();
+    case Qt::DisplayRole: return fieldName(column.field);
+    case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    case Qt::SizeHintRole: return QSize(column.width, -1);
+    default: return QVariant();
     }
 }
 
@@ -112,12 +107,9 @@ QString StationTableModel::displayText(const Station &station, const Column &col
     if (station.isNull(column.field))
         return QString();
     switch (fieldDef(column.field).type) {
-    case FieldType::Text:
-        return station.text(column.field);
-    case FieldType::DateTime:
-        return station.dateTime(column.field)->toDateTime().toString(column.timeFormat);
-    case FieldType::Int32:
-        return QString::number(*station.interval());
+    case FieldType::Text: return station.text(column.field);
+    case FieldType::DateTime: return station.dateTime(column.field)->toDateTime().toString(column.timeFormat);
+    case FieldType::Int32: return QString::number(*station.interval());
     }
     return QString();
 }

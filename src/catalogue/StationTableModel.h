@@ -18,7 +18,7 @@ class StationTableModel : public QAbstractTableModel {
 public:
     struct Column {
         Field field;
-        int width = 70;                                  // pixels, a hint for the grid
+        int width = 70; // pixels, a hint for the grid
         Qt::Alignment alignment = Qt::AlignCenter;
         QString timeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss"); // date-time fields
     };

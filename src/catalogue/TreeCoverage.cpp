@@ -36,7 +36,7 @@ std::optional<QString> catalogueFilter(const TreeNode *node, bool isRoot)
 bool TreeCoverage::showsUserRows(const QString &text, const QString &parentText)
 {
     return parentText == NodeTexts::Favourites || text == NodeTexts::Favourites || text == NodeTexts::ListenedToday
-        || text == NodeTexts::UserDefined || text == NodeTexts::Pg18 || text == NodeTexts::StationTasks;
+           || text == NodeTexts::UserDefined || text == NodeTexts::Pg18 || text == NodeTexts::StationTasks;
 }
 
 QList<TreeCoverage::Node> TreeCoverage::measure(const CategoryTree &tree, StationTable &table)

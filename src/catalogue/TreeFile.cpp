@@ -8,7 +8,10 @@
 
 namespace kes {
 
-TreeFile::TreeFile() : m_component(defaultComponent()) {}
+TreeFile::TreeFile()
+    : m_component(defaultComponent())
+{
+}
 
 DelphiObject TreeFile::defaultComponent()
 {

@@ -2,7 +2,11 @@
 
 namespace kes {
 
-TreeNode::TreeNode(const QString &nodeText, int stateImageIndex) : text(nodeText), stateImage(stateImageIndex) {}
+TreeNode::TreeNode(const QString &nodeText, int stateImageIndex)
+    : text(nodeText)
+    , stateImage(stateImageIndex)
+{
+}
 
 std::unique_ptr<TreeNode> TreeNode::clone() const
 {

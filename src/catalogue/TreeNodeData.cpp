@@ -44,7 +44,10 @@ void encodeNode(QByteArray &out, const TreeNode &node)
 
 class Decoder {
 public:
-    explicit Decoder(const QByteArray &data) : m_data(data) {}
+    explicit Decoder(const QByteArray &data)
+        : m_data(data)
+    {
+    }
 
     CategoryTree decode()
     {
@@ -117,7 +120,8 @@ private:
         const int textA = quint8(record[29]);
         if (size == TreeNodeData::FixedRecordSize + 2 * textA)
             return 24;
-        if (size >= TreeNodeData::FixedRecordSize + 4 && size == TreeNodeData::FixedRecordSize + 4 + 2 * quint8(record[33]))
+        if (size >= TreeNodeData::FixedRecordSize + 4
+            && size == TreeNodeData::FixedRecordSize + 4 + 2 * quint8(record[33]))
             return 28;
         if (size > TreeNodeData::FixedRecordSize + 2 * textA)
             return 24; // longer record from a newer writer: the extra bytes are skipped

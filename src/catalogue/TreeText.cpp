@@ -146,8 +146,9 @@ std::optional<QString> TreeText::unescape(const QString &escaped)
             // \uXXXX: a lone surrogate, which UTF-8 cannot carry.
             const QString digits = escaped.mid(i + 1, 4);
             const bool hex = digits.size() == 4 && std::all_of(digits.begin(), digits.end(), [](QChar d) {
-                return (d >= QLatin1Char('0') && d <= QLatin1Char('9')) || (d.toUpper() >= QLatin1Char('A') && d.toUpper() <= QLatin1Char('F'));
-            });
+                                 return (d >= QLatin1Char('0') && d <= QLatin1Char('9'))
+                                        || (d.toUpper() >= QLatin1Char('A') && d.toUpper() <= QLatin1Char('F'));
+                             });
             if (!hex)
                 return std::nullopt;
             const ushort unit = digits.toUShort(nullptr, 16);

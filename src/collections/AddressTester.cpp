@@ -5,7 +5,11 @@
 
 namespace kes {
 
-AddressTester::AddressTester(Engine &engine, QObject *parent) : QObject(parent), m_engine(engine) {}
+AddressTester::AddressTester(Engine &engine, QObject *parent)
+    : QObject(parent)
+    , m_engine(engine)
+{
+}
 
 AddressTester::~AddressTester()
 {
@@ -43,7 +47,8 @@ void AddressTester::run(const std::string &address, const std::shared_ptr<engine
             m_engine.freeStream(older);
     }
     const bool ok = stream != 0;
-    QMetaObject::invokeMethod(this, [this, ok] { Q_EMIT finished(ok); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, ok] { Q_EMIT finished(ok); }, Qt::QueuedConnection);
 }
 
 } // namespace kes

@@ -10,16 +10,11 @@ namespace kes {
 QString BackupPreview::title(Mode mode)
 {
     switch (mode) {
-    case Mode::Favourites:
-        return QStringLiteral("预览收藏夹内容");
-    case Mode::UserDefined:
-        return QStringLiteral("预览自定义内容");
-    case Mode::Shared:
-        return QStringLiteral("预览共享收藏夹内容");
-    case Mode::Dropped:
-        return QStringLiteral("预览拖入文件内容");
-    case Mode::None:
-        break;
+    case Mode::Favourites: return QStringLiteral("预览收藏夹内容");
+    case Mode::UserDefined: return QStringLiteral("预览自定义内容");
+    case Mode::Shared: return QStringLiteral("预览共享收藏夹内容");
+    case Mode::Dropped: return QStringLiteral("预览拖入文件内容");
+    case Mode::None: break;
     }
     return QStringLiteral("预览电台内容");
 }

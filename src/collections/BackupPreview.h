@@ -9,7 +9,13 @@ namespace kes {
 // order (or sorted by the header), and the window's title for its mode.
 class BackupPreview {
 public:
-    enum class Mode { None, Favourites, UserDefined, Shared, Dropped };
+    enum class Mode {
+        None,
+        Favourites,
+        UserDefined,
+        Shared,
+        Dropped
+    };
 
     static QString title(Mode mode);
 

@@ -50,8 +50,9 @@ QString unreadableBackupText(const QString &path, const QString &reason)
     return QStringLiteral("导入失败，备份文件无法读取：") + path + QStringLiteral("\n") + reason;
 }
 
-const QList<Field> kNineFields = {Field::Name,    Field::Country, Field::Category, Field::BitRate,    Field::Language,
-                                  Field::Address, Field::Weibo,   Field::ListenAddress, Field::StationKind};
+const QList<Field> kNineFields
+    = {Field::Name,    Field::Country, Field::Category,      Field::BitRate,    Field::Language,
+       Field::Address, Field::Weibo,   Field::ListenAddress, Field::StationKind};
 
 } // namespace
 
@@ -155,8 +156,8 @@ void CollectionBackups::backup(Kind kind, Place place)
 void CollectionBackups::recordBackup(Kind kind, const QString &path)
 {
     m_settings.setValue(pathKey(kind), path);
-    const QString label = QStringLiteral("最后备份于: ")
-        + Clock::current().now().toString(QStringLiteral("yyyy-MM-dd-HH:mm:ss"));
+    const QString label
+        = QStringLiteral("最后备份于: ") + Clock::current().now().toString(QStringLiteral("yyyy-MM-dd-HH:mm:ss"));
     m_settings.setValue(labelKey(kind), label);
 }
 
@@ -201,8 +202,8 @@ bool CollectionBackups::manualImport(Kind kind, Place place)
     const bool favourites = kind == Kind::Favourites;
     selectNode(NodeTexts::AllStations);
     const QString failure = favourites
-        ? QStringLiteral("收藏夹导入失败，发生未知错误，请检查系统是否已联网或请稍后再试！")
-        : QStringLiteral("导入失败，发生未知错误，或请稍后再试！");
+                                ? QStringLiteral("收藏夹导入失败，发生未知错误，请检查系统是否已联网或请稍后再试！")
+                                : QStringLiteral("导入失败，发生未知错误，或请稍后再试！");
     const QString path = Prompter::current().openFileName(QString(), QString(), dialogFilter(kind, place, true));
     if (path.isEmpty()) {
         show(failure, Prompter::Icon::Warning);
@@ -238,9 +239,9 @@ void CollectionBackups::deleteLatestBackup(Kind kind)
         show(backupNotFoundText(kind), Prompter::Icon::Information);
         return;
     }
-    const Prompter::Answer answer = Prompter::current().show(
-        {QStringLiteral("是否决定删除此备份文件?"), QStringLiteral("Kestrune"), Prompter::Icon::Question,
-         Prompter::Buttons::OkCancel, true});
+    const Prompter::Answer answer
+        = Prompter::current().show({QStringLiteral("是否决定删除此备份文件?"), QStringLiteral("Kestrune"),
+                                    Prompter::Icon::Question, Prompter::Buttons::OkCancel, true});
     if (answer != Prompter::Answer::Ok)
         return;
     QFile::remove(path); // a file already gone is no reason to keep the record

@@ -19,10 +19,16 @@ class StationTable;
 // these operations; messages and file dialogs go through the Prompter.
 class CollectionBackups {
 public:
-    enum class Kind { Favourites, UserStations };
+    enum class Kind {
+        Favourites,
+        UserStations
+    };
     // Where a command was started: the dialog filters and the steps after an
     // import differ between the main window's menus and the settings dialog.
-    enum class Place { MainWindow, Settings };
+    enum class Place {
+        MainWindow,
+        Settings
+    };
 
     CollectionBackups(StationTable &table, Settings &settings);
 

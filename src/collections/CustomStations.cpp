@@ -18,8 +18,8 @@ bool askAfterBeep(const QString &text, bool topmost)
 {
     Prompter &prompter = Prompter::current();
     prompter.beep(Prompter::Icon::Error);
-    return prompter.show({text, QStringLiteral("Kestrune"), Prompter::Icon::Question, Prompter::Buttons::OkCancel,
-                          topmost})
+    return prompter.show(
+               {text, QStringLiteral("Kestrune"), Prompter::Icon::Question, Prompter::Buttons::OkCancel, topmost})
            == Prompter::Answer::Ok;
 }
 
@@ -34,7 +34,9 @@ bool containsAny(const QString &text, const QStringList &parts)
 
 } // namespace
 
-CustomStations::CustomStations(StationTable &stations, QObject *parent) : QObject(parent), m_stations(stations)
+CustomStations::CustomStations(StationTable &stations, QObject *parent)
+    : QObject(parent)
+    , m_stations(stations)
 {
     showAllStations = [this] {
         m_stations.setFilter(QString());
@@ -55,44 +57,44 @@ const QStringList &CustomStations::bitRates()
 
 const QStringList &CustomStations::languages()
 {
-    static const QStringList list = QStringLiteral(
-        "华语、越南语、粤语、英语、印尼语、印地语、意大利语、亚美尼亚语、匈牙利语、希腊语"
-        "、希伯来语、西班牙语、乌克兰语、乌尔都语、维吾尔语、土耳其语、泰语、泰米尔语、斯"
-        "瓦希里语、斯洛文尼亚语、斯洛伐克语、僧伽罗语、塞尔维亚语、瑞典语、日语、普什图语"
-        "、葡萄牙语、挪威语、尼泊尔语、摩尔多瓦语、闽南语、蒙古语、马其他语、马来语、罗马"
-        "尼亚语、卢森堡语、立陶宛语、老挝语、拉脱维亚语、拉丁语、客家语、克罗地亚语、捷克"
-        "语、加泰罗尼亚语、黑山语、荷兰语、豪萨语、韩语、海地克里奥尔语、哈萨克语、格鲁吉"
-        "亚语、高棉语、芬兰语、菲律宾语、法语、俄语、迪维希语、德语、淡米尔语、丹麦语、藏"
-        "语、波斯语、波利尼西亚语、波兰语、冰岛语、保加利亚语、白俄罗斯语、爱沙尼亚语、阿"
-        "塞拜疆语、阿拉伯语、阿尔巴尼亚语")
-                                        .split(QChar(0x3001));
+    static const QStringList list
+        = QStringLiteral("华语、越南语、粤语、英语、印尼语、印地语、意大利语、亚美尼亚语、匈牙利语、希腊语"
+                         "、希伯来语、西班牙语、乌克兰语、乌尔都语、维吾尔语、土耳其语、泰语、泰米尔语、斯"
+                         "瓦希里语、斯洛文尼亚语、斯洛伐克语、僧伽罗语、塞尔维亚语、瑞典语、日语、普什图语"
+                         "、葡萄牙语、挪威语、尼泊尔语、摩尔多瓦语、闽南语、蒙古语、马其他语、马来语、罗马"
+                         "尼亚语、卢森堡语、立陶宛语、老挝语、拉脱维亚语、拉丁语、客家语、克罗地亚语、捷克"
+                         "语、加泰罗尼亚语、黑山语、荷兰语、豪萨语、韩语、海地克里奥尔语、哈萨克语、格鲁吉"
+                         "亚语、高棉语、芬兰语、菲律宾语、法语、俄语、迪维希语、德语、淡米尔语、丹麦语、藏"
+                         "语、波斯语、波利尼西亚语、波兰语、冰岛语、保加利亚语、白俄罗斯语、爱沙尼亚语、阿"
+                         "塞拜疆语、阿拉伯语、阿尔巴尼亚语")
+              .split(QChar(0x3001));
     return list;
 }
 
 const QStringList &CustomStations::countries()
 {
-    static const QStringList list = QStringLiteral(
-        "中国、中非共和国、智利、直布罗陀、越南、约旦、英国、印尼、印度、意大利、以色列、"
-        "伊朗、伊拉克、亚美尼亚、牙买加、叙利亚、匈牙利、新西兰、新喀里多尼亚、新加坡、象"
-        "牙海岸、希腊、西班牙、乌兹别克斯坦、乌拉圭、乌克兰、乌干达、文莱、委内瑞拉、维尔"
-        "京群岛、危地马拉、瓦努阿图、土耳其、突尼斯、特立尼达和多巴哥、特克斯和凯科斯群岛"
-        "、特克斯和凯科斯群岛、坦桑尼亚、泰国、索马里、苏里南、斯洛文尼亚、斯洛伐克、斯里"
-        "兰卡、圣文森特和格林纳丁斯、圣皮埃尔岛、圣马力诺、圣卢西亚岛、圣克里斯托弗、圣赫"
-        "勒拿岛、沙特阿拉伯、塞舌尔、塞浦路斯、塞内加尔、塞尔维亚、萨摩亚群岛、萨尔瓦多、"
-        "瑞士、瑞典、日本、葡萄牙、挪威、尼加拉瓜、尼泊尔、南非、纳米比亚、莫桑比克、摩纳"
-        "哥、摩尔多瓦、密克罗尼西亚、秘鲁、孟加拉国、蒙古、毛里求斯、马提尼克岛、马其他、"
-        "马里亚纳群岛、马里、马来西亚、马拉维、马尔代夫、马达加斯加、罗马尼亚、卢森堡、留"
-        "尼旺岛、列支敦士登、立陶宛、黎巴嫩、拉脱维亚、库克群岛、肯尼亚、克罗地亚、科威特"
-        "、科摩罗、开曼群岛、卡塔尔、喀麦隆、津巴布韦、捷克、柬埔寨、加纳、加拿大、几内亚"
-        "比绍、几内亚、吉尔吉斯斯坦、洪都拉斯、黑山、荷兰、韩国、海地、哈萨克斯坦、圭亚那"
-        "、关岛、瓜德罗普岛、格鲁吉亚、格林纳达、哥斯达黎加、哥伦比亚、刚果民主共和国、冈"
-        "比亚、福克兰群岛、佛得角、芬兰、斐济、菲律宾、梵蒂冈、法属圭亚那、法罗群岛、法国"
-        "、厄瓜多尔、俄罗斯、多米尼加共和国、多哥、德国、丹麦、博茨瓦纳、伯利兹、玻利维亚"
-        "、波利尼西亚、波兰、波黑、波多黎各、冰岛、比利时、贝宁、保加利亚、百慕大群岛、白"
-        "俄罗斯、巴拿马、巴林、巴勒斯坦、巴拉圭、巴基斯坦、巴哈马、澳大利亚、奥地利、安提"
-        "瓜和巴布达、安圭拉、安哥拉、安道尔、爱沙尼亚、爱尔兰、埃及、阿塞拜疆、阿曼、阿鲁"
-        "巴、阿拉伯联合酋长国、阿根廷、阿富汗、阿尔及利亚")
-                                        .split(QChar(0x3001));
+    static const QStringList list
+        = QStringLiteral("中国、中非共和国、智利、直布罗陀、越南、约旦、英国、印尼、印度、意大利、以色列、"
+                         "伊朗、伊拉克、亚美尼亚、牙买加、叙利亚、匈牙利、新西兰、新喀里多尼亚、新加坡、象"
+                         "牙海岸、希腊、西班牙、乌兹别克斯坦、乌拉圭、乌克兰、乌干达、文莱、委内瑞拉、维尔"
+                         "京群岛、危地马拉、瓦努阿图、土耳其、突尼斯、特立尼达和多巴哥、特克斯和凯科斯群岛"
+                         "、特克斯和凯科斯群岛、坦桑尼亚、泰国、索马里、苏里南、斯洛文尼亚、斯洛伐克、斯里"
+                         "兰卡、圣文森特和格林纳丁斯、圣皮埃尔岛、圣马力诺、圣卢西亚岛、圣克里斯托弗、圣赫"
+                         "勒拿岛、沙特阿拉伯、塞舌尔、塞浦路斯、塞内加尔、塞尔维亚、萨摩亚群岛、萨尔瓦多、"
+                         "瑞士、瑞典、日本、葡萄牙、挪威、尼加拉瓜、尼泊尔、南非、纳米比亚、莫桑比克、摩纳"
+                         "哥、摩尔多瓦、密克罗尼西亚、秘鲁、孟加拉国、蒙古、毛里求斯、马提尼克岛、马其他、"
+                         "马里亚纳群岛、马里、马来西亚、马拉维、马尔代夫、马达加斯加、罗马尼亚、卢森堡、留"
+                         "尼旺岛、列支敦士登、立陶宛、黎巴嫩、拉脱维亚、库克群岛、肯尼亚、克罗地亚、科威特"
+                         "、科摩罗、开曼群岛、卡塔尔、喀麦隆、津巴布韦、捷克、柬埔寨、加纳、加拿大、几内亚"
+                         "比绍、几内亚、吉尔吉斯斯坦、洪都拉斯、黑山、荷兰、韩国、海地、哈萨克斯坦、圭亚那"
+                         "、关岛、瓜德罗普岛、格鲁吉亚、格林纳达、哥斯达黎加、哥伦比亚、刚果民主共和国、冈"
+                         "比亚、福克兰群岛、佛得角、芬兰、斐济、菲律宾、梵蒂冈、法属圭亚那、法罗群岛、法国"
+                         "、厄瓜多尔、俄罗斯、多米尼加共和国、多哥、德国、丹麦、博茨瓦纳、伯利兹、玻利维亚"
+                         "、波利尼西亚、波兰、波黑、波多黎各、冰岛、比利时、贝宁、保加利亚、百慕大群岛、白"
+                         "俄罗斯、巴拿马、巴林、巴勒斯坦、巴拉圭、巴基斯坦、巴哈马、澳大利亚、奥地利、安提"
+                         "瓜和巴布达、安圭拉、安哥拉、安道尔、爱沙尼亚、爱尔兰、埃及、阿塞拜疆、阿曼、阿鲁"
+                         "巴、阿拉伯联合酋长国、阿根廷、阿富汗、阿尔及利亚")
+              .split(QChar(0x3001));
     return list;
 }
 
@@ -129,10 +131,10 @@ QString CustomStations::regionLabel(const QString &country)
 
 bool CustomStations::addressAccepted(const QString &address, bool forSaveAndContinue)
 {
-    static const QStringList forSave{QStringLiteral("http://"), QStringLiteral("rtmp://"), QStringLiteral("mms://"),
+    static const QStringList forSave{QStringLiteral("http://"), QStringLiteral("rtmp://"),  QStringLiteral("mms://"),
                                      QStringLiteral("rtsp://"), QStringLiteral("https://"), QStringLiteral("rtp://")};
-    static const QStringList forContinue{QStringLiteral("http://"), QStringLiteral("rtmp://"),
-                                         QStringLiteral("mms://"), QStringLiteral("https://")};
+    static const QStringList forContinue{QStringLiteral("http://"), QStringLiteral("rtmp://"), QStringLiteral("mms://"),
+                                         QStringLiteral("https://")};
     return containsAny(address, forSaveAndContinue ? forContinue : forSave);
 }
 
@@ -191,8 +193,8 @@ bool CustomStations::commitAndReload()
 {
     if (m_stations.commitAndReload())
         return true;
-    Prompter::current().error(QStringLiteral("电台数据保存失败：") + m_stations.errorString(), QStringLiteral("Kestrune"),
-                              true);
+    Prompter::current().error(QStringLiteral("电台数据保存失败：") + m_stations.errorString(),
+                              QStringLiteral("Kestrune"), true);
     return false;
 }
 

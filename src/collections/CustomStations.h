@@ -18,8 +18,15 @@ class StationTable;
 class CustomStations : public QObject {
     Q_OBJECT
 public:
-    enum class Mode { Add, Modify };
-    enum class Saved { NoRow, Refused, Saved };
+    enum class Mode {
+        Add,
+        Modify
+    };
+    enum class Saved {
+        NoRow,
+        Refused,
+        Saved
+    };
 
     explicit CustomStations(StationTable &stations, QObject *parent = nullptr);
 

@@ -51,7 +51,11 @@ public:
 private:
     class Source : public FilterRow {
     public:
-        Source(const Station &row, bool fold) : m_row(row), m_fold(fold) {}
+        Source(const Station &row, bool fold)
+            : m_row(row)
+            , m_fold(fold)
+        {
+        }
         QStringView text(Field field) const override
         {
             if (fieldDef(field).type != FieldType::Text) {
@@ -77,8 +81,7 @@ private:
 void applyFoundAction(Station &row, const Station &fileRow, ImportByName::FoundAction action)
 {
     switch (action) {
-    case ImportByName::FoundAction::None:
-        return;
+    case ImportByName::FoundAction::None: return;
     case ImportByName::FoundAction::Favourite:
         row.setText(Field::Favourite, Vocab::kFavouriteMark);
         if (row.text(Field::StationKind) == kRtmpKind)
@@ -86,9 +89,7 @@ void applyFoundAction(Station &row, const Station &fileRow, ImportByName::FoundA
         if (row.text(Field::Category).isEmpty() && !fileRow.isNull(Field::Category))
             row.setText(Field::Category, fileRow.text(Field::Category));
         return;
-    case ImportByName::FoundAction::FavouriteOnly:
-        row.setText(Field::Favourite, Vocab::kFavouriteMark);
-        return;
+    case ImportByName::FoundAction::FavouriteOnly: row.setText(Field::Favourite, Vocab::kFavouriteMark); return;
     }
 }
 

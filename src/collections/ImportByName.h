@@ -37,14 +37,14 @@ public:
 
     struct Parameters {
         FoundAction found = FoundAction::None;
-        QList<Field> copied;          // fields a new row takes from the file
-        bool markFavourite = false;   // new rows get 收藏 = ★
+        QList<Field> copied;        // fields a new row takes from the file
+        bool markFavourite = false; // new rows get 收藏 = ★
     };
 
     struct Result {
-        bool loaded = false;   // false: the file could not be read (error says why)
-        bool ok = false;       // merged and committed
-        int fileRows = 0;      // the count the messages show
+        bool loaded = false; // false: the file could not be read (error says why)
+        bool ok = false;     // merged and committed
+        int fileRows = 0;    // the count the messages show
         int added = 0;
         int changed = 0;
         QString error;

@@ -25,7 +25,10 @@ void informTopmost(const QString &text)
 } // namespace
 
 Marks::Marks(StationTable &stations, CategoryTreeModel &tree, std::function<bool()> saveTree, QObject *parent)
-    : QObject(parent), m_stations(stations), m_tree(tree), m_saveTree(std::move(saveTree))
+    : QObject(parent)
+    , m_stations(stations)
+    , m_tree(tree)
+    , m_saveTree(std::move(saveTree))
 {
     showAllStations = [this] {
         m_stations.setFilter(QString());
@@ -48,8 +51,8 @@ bool Marks::commit(bool reload)
 {
     if (reload ? m_stations.commitAndReload() : m_stations.commit())
         return true;
-    Prompter::current().error(QStringLiteral("电台数据保存失败：") + m_stations.errorString(), QStringLiteral("Kestrune"),
-                              true);
+    Prompter::current().error(QStringLiteral("电台数据保存失败：") + m_stations.errorString(),
+                              QStringLiteral("Kestrune"), true);
     return false;
 }
 
@@ -140,8 +143,8 @@ bool Marks::writeSnapshot()
     snapshot.setRows(std::move(favourites));
     if (snapshot.saveAs(Paths::userFile(SnapshotFile)))
         return true;
-    Prompter::current().error(QStringLiteral("收藏夹快照保存失败：") + snapshot.errorString(), QStringLiteral("Kestrune"),
-                              true);
+    Prompter::current().error(QStringLiteral("收藏夹快照保存失败：") + snapshot.errorString(),
+                              QStringLiteral("Kestrune"), true);
     return false;
 }
 

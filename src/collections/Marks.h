@@ -29,15 +29,19 @@ public:
     static inline const QString SnapshotFile = QStringLiteral("scj.cds");
 
     // saveTree writes rd.dat with the current tree (savetree).
-    Marks(StationTable &stations, CategoryTreeModel &tree, std::function<bool()> saveTree,
-          QObject *parent = nullptr);
+    Marks(StationTable &stations, CategoryTreeModel &tree, std::function<bool()> saveTree, QObject *parent = nullptr);
 
     // Shows every station (the node "所有电台"): set by the owner; the default
     // only clears the table's filter.
     std::function<void()> showAllStations;
 
     // --- favourites ---------------------------------------------------------------
-    enum class Toggle { NoRow, Added, Removed, Unchanged };
+    enum class Toggle {
+        NoRow,
+        Added,
+        Removed,
+        Unchanged
+    };
     // The favourite toggle on the current row (button, grid menu, Ctrl+D).
     Toggle toggleFavourite();
     // The caption the favourite button and menu item show for a row's "收藏".

@@ -13,8 +13,8 @@ namespace kes {
 
 QStringList OpenedItems::streamSchemes()
 {
-    return {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mms"), QStringLiteral("mmsh"),
-            QStringLiteral("rtmp"), QStringLiteral("rtsp")};
+    return {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mms"),
+            QStringLiteral("mmsh"), QStringLiteral("rtmp"),  QStringLiteral("rtsp")};
 }
 
 QList<OpenedItems::Action> OpenedItems::handle(StationTable &table, const QStringList &items)
@@ -26,7 +26,8 @@ QList<OpenedItems::Action> OpenedItems::handle(StationTable &table, const QStrin
             QString error;
             const QString name = UserStations::stationFor(table, url.toString(QUrl::FullyEncoded), &error);
             if (name.isEmpty())
-                Prompter::current().error(QStringLiteral("电台数据保存失败：") + error, QStringLiteral("Kestrune"), true);
+                Prompter::current().error(QStringLiteral("电台数据保存失败：") + error, QStringLiteral("Kestrune"),
+                                          true);
             else
                 actions.append({Action::Kind::Play, name});
             continue;
@@ -37,8 +38,9 @@ QList<OpenedItems::Action> OpenedItems::handle(StationTable &table, const QStrin
             continue;
         }
         for (const DroppedFiles::Action &dropped : DroppedFiles::handle(table, {path})) {
-            actions.append({dropped.kind == DroppedFiles::Action::Kind::Play ? Action::Kind::Play : Action::Kind::Preview,
-                            dropped.value});
+            actions.append(
+                {dropped.kind == DroppedFiles::Action::Kind::Play ? Action::Kind::Play : Action::Kind::Preview,
+                 dropped.value});
         }
     }
     return actions;

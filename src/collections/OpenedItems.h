@@ -16,7 +16,10 @@ class StationTable;
 class OpenedItems {
 public:
     struct Action {
-        enum class Kind { Play, Preview } kind;
+        enum class Kind {
+            Play,
+            Preview
+        } kind;
         QString value; // Play: the station name; Preview: the file's path
     };
 

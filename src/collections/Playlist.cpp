@@ -10,9 +10,9 @@ namespace kes {
 
 namespace {
 
-const QStringList kRemoteSchemes = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mms"),
-                                    QStringLiteral("mmsh"), QStringLiteral("rtmp"),  QStringLiteral("rtsp"),
-                                    QStringLiteral("rtp")};
+const QStringList kRemoteSchemes
+    = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mms"), QStringLiteral("mmsh"),
+       QStringLiteral("rtmp"), QStringLiteral("rtsp"),  QStringLiteral("rtp")};
 
 // One address of the list made absolute, or an empty string when it cannot be
 // used: not an address, a scheme we do not play, or a local file named by a
@@ -58,7 +58,11 @@ QString oneLine(const QString &text)
 
 class Collector {
 public:
-    Collector(const QUrl &self, Playlist::ReadResult &result) : m_self(self), m_result(result) {}
+    Collector(const QUrl &self, Playlist::ReadResult &result)
+        : m_self(self)
+        , m_result(result)
+    {
+    }
 
     void add(const QString &raw, const QString &title)
     {
@@ -264,8 +268,8 @@ QByteArray Playlist::write(Format format, const QList<Entry> &entries)
         for (const Entry &entry : entries) {
             xml.writeStartElement(QStringLiteral("track"));
             const QString address = entry.address.startsWith(QLatin1Char('/'))
-                ? QUrl::fromLocalFile(entry.address).toString(QUrl::FullyEncoded)
-                : entry.address;
+                                        ? QUrl::fromLocalFile(entry.address).toString(QUrl::FullyEncoded)
+                                        : entry.address;
             xml.writeTextElement(QStringLiteral("location"), oneLine(address));
             xml.writeTextElement(QStringLiteral("title"), oneLine(entry.title));
             xml.writeEndElement();

@@ -16,7 +16,11 @@ namespace kes {
 // playlist read from the network may not point at local files.
 class Playlist {
 public:
-    enum class Format { M3u, Pls, Xspf };
+    enum class Format {
+        M3u,
+        Pls,
+        Xspf
+    };
 
     struct Entry {
         QString title;   // never empty: the address's file or host name when the list gives none

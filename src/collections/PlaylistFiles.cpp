@@ -71,15 +71,9 @@ QList<Playlist::Entry> PlaylistFiles::entriesOf(const StationTable &table, Selec
     for (const Station &row : table.rows()) {
         bool wanted = false;
         switch (selection) {
-        case Selection::Favourites:
-            wanted = row.text(Field::Favourite) == Vocab::kFavouriteMark;
-            break;
-        case Selection::Group:
-            wanted = !groupName.isEmpty() && row.text(Field::Group) == groupName;
-            break;
-        case Selection::UserDefined:
-            wanted = row.text(Field::Category) == Vocab::kUserDefined;
-            break;
+        case Selection::Favourites: wanted = row.text(Field::Favourite) == Vocab::kFavouriteMark; break;
+        case Selection::Group: wanted = !groupName.isEmpty() && row.text(Field::Group) == groupName; break;
+        case Selection::UserDefined: wanted = row.text(Field::Category) == Vocab::kUserDefined; break;
         }
         if (wanted && !row.text(Field::Address).trimmed().isEmpty())
             entries.append({row.text(Field::Name), row.text(Field::Address)});

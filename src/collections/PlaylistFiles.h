@@ -13,7 +13,11 @@ class StationTable;
 // user-defined stations for other players.
 class PlaylistFiles {
 public:
-    enum class Selection { Favourites, Group, UserDefined };
+    enum class Selection {
+        Favourites,
+        Group,
+        UserDefined
+    };
 
     static Playlist::ReadResult readFile(const QString &path);
     // The rows of the selection in table order (group: 电台分组 equals groupName).

@@ -33,9 +33,11 @@ bool PlaylistTransfer::importFile(StationTable &table, const QString &path)
         warn(QStringLiteral("播放列表导入失败，电台数据无法保存：") + added.error);
         return false;
     }
-    QString text = QStringLiteral("播放列表导入成功,共导入了") + QString::number(added.added) + QStringLiteral("个电台！");
+    QString text
+        = QStringLiteral("播放列表导入成功,共导入了") + QString::number(added.added) + QStringLiteral("个电台！");
     if (added.alreadyThere > 0)
-        text += QStringLiteral("\n已有的自定义电台") + QString::number(added.alreadyThere) + QStringLiteral("个未重复导入。");
+        text += QStringLiteral("\n已有的自定义电台") + QString::number(added.alreadyThere)
+                + QStringLiteral("个未重复导入。");
     if (read.skipped > 0)
         text += QStringLiteral("\n无法使用的条目") + QString::number(read.skipped) + QStringLiteral("个已跳过。");
     Prompter::current().inform(text);

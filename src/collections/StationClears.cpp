@@ -22,8 +22,8 @@ bool StationClears::removeCategory(const QString &category)
     m_stations.enableControls();
     if (m_stations.commitAndReload())
         return true;
-    Prompter::current().error(QStringLiteral("电台数据保存失败：") + m_stations.errorString(), QStringLiteral("Kestrune"),
-                              true);
+    Prompter::current().error(QStringLiteral("电台数据保存失败：") + m_stations.errorString(),
+                              QStringLiteral("Kestrune"), true);
     return false;
 }
 

@@ -7,13 +7,17 @@ namespace kes {
 // What the custom station editor holds: its boxes, the chosen type and the
 // options. Texts are as typed (the add mode trims them when it saves).
 struct StationDraft {
-    enum Type { NoType = -1, Audio = 0, Tv = 1 };
+    enum Type {
+        NoType = -1,
+        Audio = 0,
+        Tv = 1
+    };
 
     int type = Audio;
     QString name;
     QString address;
     QString country;
-    QString region;        // "自定义2", only for TV stations
+    QString region; // "自定义2", only for TV stations
     QString language;
     QString bitRate;
     QString weibo;         // web site

@@ -29,8 +29,8 @@ QString CodecPack::archiveAddress(const Services &services)
 int CodecPack::countEntries(const QString &path)
 {
     int count = 0;
-    const QFileInfoList entries = QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
-                                                           | QDir::System);
+    const QFileInfoList entries
+        = QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QFileInfo &entry : entries) {
         ++count;
         if (entry.isDir() && !entry.isSymLink())
@@ -52,7 +52,8 @@ bool CodecPack::isComplete()
 
 QString CodecPack::incompleteMessage()
 {
-    return QStringLiteral("检测到当前 Aplayer 解码库的插件不全，请点击<确定>按钮，并在弹出的界面中直接点击<下载完整版解码库>");
+    return QStringLiteral(
+        "检测到当前 Aplayer 解码库的插件不全，请点击<确定>按钮，并在弹出的界面中直接点击<下载完整版解码库>");
 }
 
 bool CodecPack::launchInstaller()
@@ -64,11 +65,11 @@ bool CodecPack::checkBeforeTv(const Services &services)
 {
     if (isComplete(services))
         return true;
-    Prompter::current().show({incompleteMessage(), QStringLiteral("Kestrune"), Prompter::Icon::Information,
-                              Prompter::Buttons::Ok, true});
+    Prompter::current().show(
+        {incompleteMessage(), QStringLiteral("Kestrune"), Prompter::Icon::Information, Prompter::Buttons::Ok, true});
     if (!launchInstaller())
-        Prompter::current().error(QStringLiteral("无法启动解码库安装程序：")
-                                  + QCoreApplication::applicationDirPath() + QStringLiteral("/codecfetch"));
+        Prompter::current().error(QStringLiteral("无法启动解码库安装程序：") + QCoreApplication::applicationDirPath()
+                                  + QStringLiteral("/codecfetch"));
     return false;
 }
 

@@ -1,7 +1,7 @@
 #include "net/Download.h"
 
-#include <QFileInfo>
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <curl/curl.h>
@@ -17,7 +17,7 @@ struct Transfer {
     const Download::Options *options = nullptr;
     const Download::Progress *progress = nullptr;
     const std::atomic_bool *cancel = nullptr;
-    QByteArray head;           // the first bytes, for the content check
+    QByteArray head; // the first bytes, for the content check
     qint64 received = 0;
     bool writeFailed = false;
     bool tooLarge = false;

@@ -23,13 +23,13 @@ public:
         int lowSpeedBytes = 1;
         int lowSpeedSeconds = 30;
         int maxRedirects = 5;
-        qint64 maxBytes = 0;       // 0: no bound
-        bool expectZip = false;    // the body must be a zip archive
+        qint64 maxBytes = 0;    // 0: no bound
+        bool expectZip = false; // the body must be a zip archive
     };
     struct Result {
         bool ok = false;
-        QString error;             // curl's text, or what the checks found; empty when ok
-        qint64 bytes = 0;          // body bytes received
+        QString error;    // curl's text, or what the checks found; empty when ok
+        qint64 bytes = 0; // body bytes received
     };
     // Announced length (-1 when unknown) and bytes received so far.
     using Progress = std::function<void(qint64 total, qint64 received)>;

@@ -8,7 +8,8 @@ namespace kes {
 
 Services Services::load()
 {
-    return loadFiles({Paths::seedFile(QStringLiteral("services.ini")), Paths::userFile(QStringLiteral("services.ini"))});
+    return loadFiles(
+        {Paths::seedFile(QStringLiteral("services.ini")), Paths::userFile(QStringLiteral("services.ini"))});
 }
 
 Services Services::loadFiles(const QStringList &files)

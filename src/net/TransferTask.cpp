@@ -13,7 +13,8 @@ void TransferTask::Context::progress(qint64 total, qint64 received) const
         m_task, [task = m_task, total, received] { Q_EMIT task->progress(total, received); }, Qt::QueuedConnection);
 }
 
-TransferTask::TransferTask(QObject *parent) : QObject(parent)
+TransferTask::TransferTask(QObject *parent)
+    : QObject(parent)
 {
 }
 
@@ -34,7 +35,8 @@ bool TransferTask::start(Job job)
     m_lastReported = -2;
     m_thread = QThread::create([this, job = std::move(job)] {
         const QString error = job(Context(this));
-        QMetaObject::invokeMethod(this, [this, error] { reportFinished(error); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, error] { reportFinished(error); }, Qt::QueuedConnection);
     });
     m_thread->start();
     return true;

@@ -28,7 +28,10 @@ public:
 
     private:
         friend class TransferTask;
-        explicit Context(TransferTask *task) : m_task(task) {}
+        explicit Context(TransferTask *task)
+            : m_task(task)
+        {
+        }
         TransferTask *m_task;
     };
     using Job = std::function<QString(const Context &)>; // returns the error, empty on success

@@ -55,7 +55,7 @@ bool isSymlink(zip_t *archive, zip_uint64_t index)
 
 struct Planned {
     zip_uint64_t index;
-    QString path;     // relative, "/" separated
+    QString path; // relative, "/" separated
     bool folder;
     qint64 size;
 };
@@ -82,7 +82,8 @@ bool moveInto(const QString &staging, const QString &target, const QList<Planned
         const QString from = staging + QLatin1Char('/') + entry.path;
         std::filesystem::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData(), code);
         if (code) {
-            error = QStringLiteral("cannot write ") + to + QStringLiteral(": ") + QString::fromStdString(code.message());
+            error
+                = QStringLiteral("cannot write ") + to + QStringLiteral(": ") + QString::fromStdString(code.message());
             return false;
         }
     }

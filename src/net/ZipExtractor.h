@@ -19,15 +19,15 @@ namespace kes {
 class ZipExtractor {
 public:
     struct Limits {
-        qint64 maxEntryBytes = qint64(1) << 30;  // 1 GiB
-        qint64 maxTotalBytes = qint64(4) << 30;  // 4 GiB
+        qint64 maxEntryBytes = qint64(1) << 30; // 1 GiB
+        qint64 maxTotalBytes = qint64(4) << 30; // 4 GiB
         qint64 maxEntries = 100000;
-        qint64 maxRatio = 200;                   // inflated : compressed
+        qint64 maxRatio = 200; // inflated : compressed
     };
     struct Result {
         bool ok = false;
-        QString error;      // empty when ok
-        QStringList files;  // relative paths of the files written, in archive order
+        QString error;     // empty when ok
+        QStringList files; // relative paths of the files written, in archive order
     };
 
     static Result extract(const QString &archivePath, const QString &targetDir, const Limits &limits,

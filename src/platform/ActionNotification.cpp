@@ -14,7 +14,9 @@ const QString Interface = QStringLiteral("org.freedesktop.Notifications");
 constexpr int CallTimeoutMs = 3000;
 } // namespace
 
-ActionNotification::ActionNotification(QObject *parent) : QObject(parent), m_bus(QDBusConnection::sessionBus())
+ActionNotification::ActionNotification(QObject *parent)
+    : QObject(parent)
+    , m_bus(QDBusConnection::sessionBus())
 {
     listen(true);
 }

@@ -14,7 +14,7 @@ namespace kes {
 QString AutostartEntry::path()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/autostart/kestrune.desktop");
+           + QStringLiteral("/autostart/kestrune.desktop");
 }
 
 bool AutostartEntry::isEnabled()
@@ -27,7 +27,8 @@ bool AutostartEntry::isEnabled()
         const QString line = QString::fromUtf8(file.readLine()).trimmed();
         if (line.startsWith(QLatin1Char('[')))
             inEntry = line == QLatin1String("[Desktop Entry]");
-        else if (inEntry && (line == QLatin1String("Hidden=true") || line == QLatin1String("X-GNOME-Autostart-enabled=false")))
+        else if (inEntry
+                 && (line == QLatin1String("Hidden=true") || line == QLatin1String("X-GNOME-Autostart-enabled=false")))
             return false;
     }
     return true;
@@ -42,7 +43,8 @@ QString AutostartEntry::execValue(const QString &program)
     const bool quote = std::any_of(program.begin(), program.end(), [](QChar c) { return reserved.contains(c); });
     QString argument;
     for (QChar c : program) {
-        if (quote && (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\')))
+        if (quote
+            && (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\')))
             argument += QLatin1Char('\\');
         argument += c;
     }
@@ -62,8 +64,8 @@ bool AutostartEntry::apply(bool on, const QString &program)
         qWarning("Kestrune: the autostart entry %s could not be removed", qPrintable(file));
         return false;
     }
-    const QString executable = QFileInfo(program.isEmpty() ? QCoreApplication::applicationFilePath() : program)
-                                   .absoluteFilePath();
+    const QString executable
+        = QFileInfo(program.isEmpty() ? QCoreApplication::applicationFilePath() : program).absoluteFilePath();
     QSaveFile entry(file);
     if (!QDir().mkpath(QFileInfo(file).absolutePath()) || !entry.open(QIODevice::WriteOnly)) {
         qWarning("Kestrune: the autostart entry %s could not be written: %s", qPrintable(file),

@@ -19,7 +19,7 @@ public:
         setRefusal(Refusal::Unsupported);
         return 0;
     }
-    void remove(quint16) override {}
+    void remove(quint16) override { }
     bool isSupported() const override { return false; }
 };
 

@@ -21,9 +21,9 @@ class GlobalHotkeys : public QObject {
 public:
     enum class Refusal {
         Accepted,
-        Unsupported,   // no global hotkeys on this desktop
-        UnknownKey,    // the value names no key the desktop has
-        Taken,         // another program holds the combination
+        Unsupported, // no global hotkeys on this desktop
+        UnknownKey,  // the value names no key the desktop has
+        Taken,       // another program holds the combination
     };
 
     static std::unique_ptr<GlobalHotkeys> create(QObject *parent = nullptr);

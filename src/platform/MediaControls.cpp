@@ -14,7 +14,9 @@
 namespace kes {
 
 MediaControls::MediaControls(Commands commands, QObject *parent)
-    : QObject(parent), m_commands(std::move(commands)), m_connection(QString())
+    : QObject(parent)
+    , m_commands(std::move(commands))
+    , m_connection(QString())
 {
     new MprisRootAdaptor(*this);
     new MprisPlayerAdaptor(*this);
@@ -149,17 +151,24 @@ QStringList MediaControls::uriSchemes() const
 {
     if (!m_open)
         return {};
-    return {QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mms"),
-            QStringLiteral("rtmp"), QStringLiteral("rtsp")};
+    return {QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https"),
+            QStringLiteral("mms"),  QStringLiteral("rtmp"), QStringLiteral("rtsp")};
 }
 
 QStringList MediaControls::mimeTypes() const
 {
     if (!m_open)
         return {};
-    return {QStringLiteral("audio/x-mpegurl"), QStringLiteral("audio/mpegurl"), QStringLiteral("application/vnd.apple.mpegurl"),
-            QStringLiteral("audio/x-scpls"), QStringLiteral("application/xspf+xml"), QStringLiteral("audio/mpeg"),
-            QStringLiteral("audio/mp4"), QStringLiteral("audio/ogg"), QStringLiteral("audio/flac"), QStringLiteral("audio/x-wav")};
+    return {QStringLiteral("audio/x-mpegurl"),
+            QStringLiteral("audio/mpegurl"),
+            QStringLiteral("application/vnd.apple.mpegurl"),
+            QStringLiteral("audio/x-scpls"),
+            QStringLiteral("application/xspf+xml"),
+            QStringLiteral("audio/mpeg"),
+            QStringLiteral("audio/mp4"),
+            QStringLiteral("audio/ogg"),
+            QStringLiteral("audio/flac"),
+            QStringLiteral("audio/x-wav")};
 }
 
 void MediaControls::raise()
@@ -193,9 +202,9 @@ void MediaControls::propertiesChanged(const char *interface, const QVariantMap &
 {
     if (!m_started)
         return;
-    QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(ObjectPath),
-                                                     QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                     QStringLiteral("PropertiesChanged"));
+    QDBusMessage signal
+        = QDBusMessage::createSignal(QString::fromLatin1(ObjectPath), QStringLiteral("org.freedesktop.DBus.Properties"),
+                                     QStringLiteral("PropertiesChanged"));
     signal << QString::fromLatin1(interface) << changed << QStringList();
     m_connection.send(signal);
 }

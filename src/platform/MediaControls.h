@@ -27,13 +27,13 @@ public:
 
     // What the buttons do; a command left empty does nothing.
     struct Commands {
-        std::function<void()> toggle;       // the taskbar's play/stop toggle
+        std::function<void()> toggle; // the taskbar's play/stop toggle
         std::function<void()> next;
         std::function<void()> previous;
-        std::function<void()> raise;        // show the window as the tray icon does
-        std::function<void()> record;       // the record command (start or stop)
+        std::function<void()> raise;  // show the window as the tray icon does
+        std::function<void()> record; // the record command (start or stop)
         std::function<void()> toggleMute;
-        std::function<void(double)> setVolume; // 0.0 .. 1.0
+        std::function<void(double)> setVolume;                       // 0.0 .. 1.0
         std::function<qint64()> position = [] { return qint64(0); }; // microseconds
     };
 
@@ -47,10 +47,10 @@ public:
     bool isStarted() const { return m_started; }
 
     // --- the state the buttons show ----------------------------------------------
-    void setPlaying(bool playing);      // the toggle's picture: 22 playing, 21 stopped
+    void setPlaying(bool playing); // the toggle's picture: 22 playing, 21 stopped
     // The station and its current song title (empty when none is known).
     void setNowPlaying(const QString &station, const QString &songTitle);
-    void setMuted(bool muted);          // the mute button's picture: 23 muted, 24 not
+    void setMuted(bool muted); // the mute button's picture: 23 muted, 24 not
     void setVolume(double volume);
 
     bool isPlaying() const { return m_playing; }
@@ -62,8 +62,8 @@ public:
     // --- what the bus calls ------------------------------------------------------
     // The commands run from the event loop, once the call has been answered.
     void playPause();
-    void play();     // only when stopped
-    void pause();    // only when playing
+    void play();  // only when stopped
+    void pause(); // only when playing
     void next();
     void previous();
     void raise();

@@ -5,7 +5,8 @@
 namespace kes {
 
 MprisPlayerAdaptor::MprisPlayerAdaptor(MediaControls &controls)
-    : QDBusAbstractAdaptor(&controls), m_controls(controls)
+    : QDBusAbstractAdaptor(&controls)
+    , m_controls(controls)
 {
 }
 
@@ -65,13 +66,9 @@ void MprisPlayerAdaptor::Play()
     m_controls.play();
 }
 
-void MprisPlayerAdaptor::Seek(qlonglong)
-{
-}
+void MprisPlayerAdaptor::Seek(qlonglong) { }
 
-void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath &, qlonglong)
-{
-}
+void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath &, qlonglong) { }
 
 void MprisPlayerAdaptor::OpenUri(const QString &Uri)
 {

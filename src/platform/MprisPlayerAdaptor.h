@@ -32,7 +32,7 @@ public:
 
     QString playbackStatus() const;
     double rate() const { return 1.0; }
-    void setRate(double) {} // only the normal rate exists
+    void setRate(double) { } // only the normal rate exists
     QVariantMap metadata() const;
     double volume() const;
     void setVolume(double volume);

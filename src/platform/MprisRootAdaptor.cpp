@@ -4,7 +4,9 @@
 
 namespace kes {
 
-MprisRootAdaptor::MprisRootAdaptor(MediaControls &controls) : QDBusAbstractAdaptor(&controls), m_controls(controls)
+MprisRootAdaptor::MprisRootAdaptor(MediaControls &controls)
+    : QDBusAbstractAdaptor(&controls)
+    , m_controls(controls)
 {
 }
 

@@ -13,12 +13,9 @@ std::atomic<NetworkState::Forced> forcedState{NetworkState::Forced::No};
 bool NetworkState::isOnline()
 {
     switch (forcedState.load()) {
-    case Forced::Online:
-        return true;
-    case Forced::Offline:
-        return false;
-    case Forced::No:
-        break;
+    case Forced::Online: return true;
+    case Forced::Offline: return false;
+    case Forced::No: break;
     }
     if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend())
         return true;

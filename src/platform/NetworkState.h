@@ -6,7 +6,11 @@ namespace kes {
 // state counts as online. Tests can force either answer.
 class NetworkState {
 public:
-    enum class Forced { No, Online, Offline };
+    enum class Forced {
+        No,
+        Online,
+        Offline
+    };
     static bool isOnline();
     static void force(Forced forced);
 };

@@ -12,8 +12,7 @@ QString Paths::userDataDir()
     const QByteArray overridden = qgetenv("KESTRUNE_DATA_DIR");
     if (!overridden.isEmpty())
         return QDir::cleanPath(QString::fromLocal8Bit(overridden));
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QStringLiteral("/Kestrune");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Kestrune");
 }
 
 QString Paths::kesDir()

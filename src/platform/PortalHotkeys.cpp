@@ -108,8 +108,8 @@ PortalHotkeys::PortalHotkeys(const QDBusConnection &bus, QObject *parent)
 PortalHotkeys::~PortalHotkeys()
 {
     if (!m_session.isEmpty()) {
-        m_bus.asyncCall(QDBusMessage::createMethodCall(kService, m_session, QStringLiteral("org.freedesktop.portal.Session"),
-                                                       QStringLiteral("Close")));
+        m_bus.asyncCall(QDBusMessage::createMethodCall(
+            kService, m_session, QStringLiteral("org.freedesktop.portal.Session"), QStringLiteral("Close")));
     }
 }
 
@@ -117,8 +117,8 @@ bool PortalHotkeys::isOffered(const QDBusConnection &bus)
 {
     if (!bus.isConnected())
         return false;
-    QDBusMessage get = QDBusMessage::createMethodCall(kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << kInterface << QStringLiteral("version");
     return bus.call(get, QDBus::Block, 2000).type() == QDBusMessage::ReplyMessage;
 }
@@ -209,7 +209,8 @@ void PortalHotkeys::bind()
     for (auto it = m_shortcuts.cbegin(); it != m_shortcuts.cend(); ++it) {
         PortalShortcut shortcut;
         shortcut.id = kIdPrefix + QString::number(it.key());
-        shortcut.properties.insert(QStringLiteral("description"), QString(QStringLiteral("Kestrune ") + HotkeyCode::text(it.value())));
+        shortcut.properties.insert(QStringLiteral("description"),
+                                   QString(QStringLiteral("Kestrune ") + HotkeyCode::text(it.value())));
         shortcut.properties.insert(QStringLiteral("preferred_trigger"), trigger(it.value()));
         shortcuts.append(shortcut);
         m_inBind.insert(it.key());

@@ -39,7 +39,10 @@ private Q_SLOTS:
     void onActivated(const QDBusMessage &message);
 
 private:
-    enum class Pending { Session, Bind };
+    enum class Pending {
+        Session,
+        Bind
+    };
     void scheduleBind();
     void createSession();
     void bind();
@@ -52,8 +55,8 @@ private:
     bool m_creatingSession = false;
     bool m_bindScheduled = false;
     QMap<quint16, int> m_shortcuts;
-    QSet<quint16> m_inBind;        // identifiers the bind in flight offers
-    QHash<QString, Pending> m_requests;  // request path -> what it answers
+    QSet<quint16> m_inBind;               // identifiers the bind in flight offers
+    QHash<QString, Pending> m_requests;   // request path -> what it answers
     QHash<QString, QDBusMessage> m_early; // responses that beat their method's reply
     quint16 m_lastId = 0;
     int m_tokens = 0;

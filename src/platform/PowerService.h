@@ -12,7 +12,10 @@ namespace kes {
 // given: the program gives it the system bus at start, tests a private bus.
 class PowerService {
 public:
-    enum class Action { PowerOff, Hibernate };
+    enum class Action {
+        PowerOff,
+        Hibernate
+    };
 
     static constexpr const char *Service = "org.freedesktop.login1";
     static constexpr const char *Path = "/org/freedesktop/login1";

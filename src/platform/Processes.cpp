@@ -13,7 +13,7 @@ namespace {
 
 bool ownedByMe(const QString &procDir)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(QFile::encodeName(procDir).constData(), &st) != 0)
         return false;
     return st.st_uid == ::getuid();
@@ -29,7 +29,8 @@ QString normalisedName(QString name)
 
 bool sameFile(const QString &a, const QString &b)
 {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;

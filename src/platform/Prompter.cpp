@@ -18,7 +18,7 @@ public:
     QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
     QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
     QString existingDirectory(const QString &, const QString &) override { return {}; }
-    void beep(Icon) override {}
+    void beep(Icon) override { }
 };
 
 class SilentNotifier final : public Notifier {
@@ -40,9 +40,21 @@ Notifier *installedNotifier = &silentNotifier;
 
 } // namespace
 
-Prompter &Prompter::current() { return *installedPrompter; }
-void Prompter::install(Prompter *prompter) { installedPrompter = prompter ? prompter : &silentPrompter; }
-Notifier &Notifier::current() { return *installedNotifier; }
-void Notifier::install(Notifier *notifier) { installedNotifier = notifier ? notifier : &silentNotifier; }
+Prompter &Prompter::current()
+{
+    return *installedPrompter;
+}
+void Prompter::install(Prompter *prompter)
+{
+    installedPrompter = prompter ? prompter : &silentPrompter;
+}
+Notifier &Notifier::current()
+{
+    return *installedNotifier;
+}
+void Notifier::install(Notifier *notifier)
+{
+    installedNotifier = notifier ? notifier : &silentNotifier;
+}
 
 } // namespace kes

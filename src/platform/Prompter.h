@@ -9,9 +9,25 @@ namespace kes {
 // shows real dialogs; tests install a Prompter that records and answers.
 class Prompter {
 public:
-    enum class Icon { None, Information, Warning, Error, Question };
-    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
-    enum class Answer { Ok, Cancel, Yes, No };
+    enum class Icon {
+        None,
+        Information,
+        Warning,
+        Error,
+        Question
+    };
+    enum class Buttons {
+        Ok,
+        OkCancel,
+        YesNo,
+        YesNoCancel
+    };
+    enum class Answer {
+        Ok,
+        Cancel,
+        Yes,
+        No
+    };
 
     struct Message {
         QString text;
@@ -51,9 +67,15 @@ public:
 // Tray balloons and desktop notifications.
 class Notifier {
 public:
-    enum class Icon { None, Information, Warning, Error };
+    enum class Icon {
+        None,
+        Information,
+        Warning,
+        Error
+    };
     virtual ~Notifier() = default;
-    virtual void balloon(const QString &title, const QString &text, Icon icon = Icon::Information, int msecs = 3000) = 0;
+    virtual void balloon(const QString &title, const QString &text, Icon icon = Icon::Information, int msecs = 3000)
+        = 0;
     // A desktop notification (application name, title, body); falls back to a balloon.
     virtual void notify(const QString &name, const QString &title, const QString &body) = 0;
 

@@ -38,7 +38,11 @@ QStringList SingleInstance::absolute(const QStringList &arguments)
     return result;
 }
 
-SingleInstance::SingleInstance(const QString &key, QObject *parent) : QObject(parent), m_key(key) {}
+SingleInstance::SingleInstance(const QString &key, QObject *parent)
+    : QObject(parent)
+    , m_key(key)
+{
+}
 
 SingleInstance::~SingleInstance() = default;
 

@@ -141,10 +141,7 @@ private:
         r->done = true;
     }
 
-    QString lastServerError() const
-    {
-        return QString::fromUtf8(pa_strerror(pa_context_errno(m_context)));
-    }
+    QString lastServerError() const { return QString::fromUtf8(pa_strerror(pa_context_errno(m_context))); }
 
     // Runs the loop until `done`, the connection fails or the deadline passes.
     bool runUntil(const std::function<bool()> &done)

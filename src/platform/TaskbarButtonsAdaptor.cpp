@@ -5,7 +5,8 @@
 namespace kes {
 
 TaskbarButtonsAdaptor::TaskbarButtonsAdaptor(MediaControls &controls)
-    : QDBusAbstractAdaptor(&controls), m_controls(controls)
+    : QDBusAbstractAdaptor(&controls)
+    , m_controls(controls)
 {
 }
 

@@ -105,8 +105,8 @@ bool X11Hotkeys::grab(std::uint8_t keycode, std::uint16_t modifiers)
     const QList<std::uint16_t> variants = lockVariants();
     QList<xcb_void_cookie_t> cookies;
     for (std::uint16_t lock : variants) {
-        cookies.append(xcb_grab_key_checked(m_connection, 1, m_root, modifiers | lock, keycode,
-                                            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        cookies.append(xcb_grab_key_checked(m_connection, 1, m_root, modifiers | lock, keycode, XCB_GRAB_MODE_ASYNC,
+                                            XCB_GRAB_MODE_ASYNC));
     }
     bool granted = true;
     for (const xcb_void_cookie_t &cookie : std::as_const(cookies)) {

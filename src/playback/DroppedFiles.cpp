@@ -25,9 +25,7 @@ QList<DroppedFiles::Action> DroppedFiles::handle(StationTable &table, const QStr
     QList<Action> actions;
     for (const QString &path : paths) {
         switch (TransportRules::dropKind(path)) {
-        case TransportRules::DropKind::Import:
-            actions.append({Action::Kind::Import, path});
-            break;
+        case TransportRules::DropKind::Import: actions.append({Action::Kind::Import, path}); break;
         case TransportRules::DropKind::Media:
             if (!appendMediaStation(table, path)) {
                 // The row is in the table but not on disk: it still plays, and the user is told.

@@ -14,7 +14,10 @@ class StationTable;
 class DroppedFiles {
 public:
     struct Action {
-        enum class Kind { Import, Play } kind;
+        enum class Kind {
+            Import,
+            Play
+        } kind;
         QString value; // Import: the file's path; Play: the station name to play
     };
 

@@ -32,7 +32,8 @@ QString GreetingSound::defaultFile()
 int GreetingSound::deviceFor(const Settings &settings)
 {
     // The settings list holds the engine's devices from 1 on (0 is "no sound").
-    return settings.boolValue(SettingKey::AutoOutputDevice) ? DeviceDefault : settings.intValue(SettingKey::OutputDevice) + 1;
+    return settings.boolValue(SettingKey::AutoOutputDevice) ? DeviceDefault
+                                                            : settings.intValue(SettingKey::OutputDevice) + 1;
 }
 
 bool GreetingSound::greet(const Settings &settings)

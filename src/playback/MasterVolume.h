@@ -14,9 +14,9 @@ class Settings;
 class MasterVolume {
 public:
     enum class Outcome {
-        Set,        // the level is set and the mute is off
-        NotChosen,  // the setting names no level: nothing was touched
-        Failed,     // the sound server could not do it: see errorString()
+        Set,       // the level is set and the mute is off
+        NotChosen, // the setting names no level: nothing was touched
+        Failed,    // the sound server could not do it: see errorString()
     };
 
     explicit MasterVolume(const Settings &settings);

@@ -11,14 +11,10 @@ namespace kes {
 QString NowPlaying::stateText(StreamState state)
 {
     switch (state) {
-    case StreamState::Stopped:
-        return QStringLiteral("已停止: ");
-    case StreamState::Playing:
-        return QStringLiteral("正在播放: ");
-    case StreamState::Stalled:
-        return QStringLiteral("正在缓冲...");
-    case StreamState::Paused:
-        return QStringLiteral("已暂停: ");
+    case StreamState::Stopped: return QStringLiteral("已停止: ");
+    case StreamState::Playing: return QStringLiteral("正在播放: ");
+    case StreamState::Stalled: return QStringLiteral("正在缓冲...");
+    case StreamState::Paused: return QStringLiteral("已暂停: ");
     }
     return {};
 }
@@ -34,14 +30,10 @@ QString NowPlaying::elapsedText(double seconds)
 std::optional<QString> NowPlaying::currentTitle(const Input &input)
 {
     switch (input.source) {
-    case PlaySource::User:
-        return input.userTitle;
-    case PlaySource::Plan:
-        return input.planTitle;
-    case PlaySource::Resume:
-        return input.lastStationName;
-    case PlaySource::None:
-        break;
+    case PlaySource::User: return input.userTitle;
+    case PlaySource::Plan: return input.planTitle;
+    case PlaySource::Resume: return input.lastStationName;
+    case PlaySource::None: break;
     }
     return std::nullopt;
 }
@@ -50,14 +42,12 @@ namespace {
 std::optional<int> trayPictureFor(const NowPlaying::Input &input)
 {
     switch (input.state) {
-    case StreamState::Stopped:
-        return NowPlaying::TrayStopped;
+    case StreamState::Stopped: return NowPlaying::TrayStopped;
     case StreamState::Playing:
         if (input.recording)
             return NowPlaying::TrayRecording;
         return input.volume == 0.0f ? NowPlaying::TrayMutedPlaying : NowPlaying::TrayPlaying;
-    default:
-        return std::nullopt; // stalled and paused leave the picture alone
+    default: return std::nullopt; // stalled and paused leave the picture alone
     }
 }
 } // namespace

@@ -15,18 +15,18 @@ namespace kes {
 class NowPlaying {
 public:
     struct Input {
-        bool hasStream = false;       // a current stream exists
+        bool hasStream = false; // a current stream exists
         StreamState state = StreamState::Stopped;
-        float volume = 1.0f;          // the stream's volume attribute
-        double positionSeconds = 0;   // elapsed play time of the stream
+        float volume = 1.0f;        // the stream's volume attribute
+        double positionSeconds = 0; // elapsed play time of the stream
         bool recording = false;
         PlaySource source = PlaySource::None;
-        QString userTitle;            // the station name of a user play
-        QString planTitle;            // the title of a plan's play
-        QString lastStationName;      // the station resumed at start
-        QString muteHotkey;           // hotkey texts shown in the tray hint
+        QString userTitle;       // the station name of a user play
+        QString planTitle;       // the title of a plan's play
+        QString lastStationName; // the station resumed at start
+        QString muteHotkey;      // hotkey texts shown in the tray hint
         QString recordHotkey;
-        QString country;              // remembered country of the last station played
+        QString country; // remembered country of the last station played
         QDateTime now;
     };
 
@@ -37,7 +37,7 @@ public:
         std::optional<QString> statusLine;
         std::optional<QString> trayHint;
         std::optional<int> trayPicture;
-        QString elapsed;               // "hh:mm:ss"
+        QString elapsed; // "hh:mm:ss"
         QString clockHint;
         bool enableSpectrum = false;
     };
@@ -65,7 +65,13 @@ public:
     static std::optional<QString> currentTitle(const Input &input);
 
     // Tray pictures.
-    enum TrayPicture { TrayMutedPlaying = 2, TrayIdle = 3, TrayPlaying = 6, TrayStopped = 7, TrayRecording = 8 };
+    enum TrayPicture {
+        TrayMutedPlaying = 2,
+        TrayIdle = 3,
+        TrayPlaying = 6,
+        TrayStopped = 7,
+        TrayRecording = 8
+    };
 };
 
 } // namespace kes

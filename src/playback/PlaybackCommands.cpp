@@ -21,7 +21,10 @@ const QString Caption = QStringLiteral("Kestrune");
 // What the recorder asks of the rest of the program.
 class PlaybackCommands::RecorderHost final : public Recorder::Host {
 public:
-    explicit RecorderHost(PlaybackCommands &commands) : m_commands(commands) {}
+    explicit RecorderHost(PlaybackCommands &commands)
+        : m_commands(commands)
+    {
+    }
 
     bool streamPlaying() const override { return m_commands.m_playback.player().isPlaying(); }
     bool isMuted() const override { return m_commands.isMuted(); }
@@ -41,8 +44,12 @@ private:
 
 PlaybackCommands::PlaybackCommands(StationTable &stations, Settings &settings, PlaybackController &playback,
                                    QObject *parent)
-    : QObject(parent), m_stations(stations), m_settings(settings), m_playback(playback),
-      m_recorderHost(std::make_unique<RecorderHost>(*this)), m_recorder(playback.player(), *m_recorderHost)
+    : QObject(parent)
+    , m_stations(stations)
+    , m_settings(settings)
+    , m_playback(playback)
+    , m_recorderHost(std::make_unique<RecorderHost>(*this))
+    , m_recorder(playback.player(), *m_recorderHost)
 {
     // Stopping playback ends a running recording by the record command.
     connect(&m_playback, &PlaybackController::stopRecordingRequested, this, [this] {
@@ -58,9 +65,9 @@ bool PlaybackCommands::mayStartStation()
 {
     if (!m_recorder.isRecording())
         return true;
-    const Prompter::Answer answer = Prompter::current().show({TransportRules::recordingConflictQuestion(), Caption,
-                                                              Prompter::Icon::Information,
-                                                              Prompter::Buttons::OkCancel, false});
+    const Prompter::Answer answer
+        = Prompter::current().show({TransportRules::recordingConflictQuestion(), Caption, Prompter::Icon::Information,
+                                    Prompter::Buttons::OkCancel, false});
     if (answer == Prompter::Answer::Ok)
         m_playback.stop(); // ends the recording too
     return false;
@@ -270,8 +277,8 @@ void PlaybackCommands::recordingFailed(int errorCode)
     if (!m_recorder.abandon())
         return;
     Q_EMIT recorderChanged();
-    Prompter::current().error(QStringLiteral("录音失败,无法写入录音文件(错误代码: %1)：\r\n%2").arg(errorCode).arg(file),
-                              Caption, true);
+    Prompter::current().error(
+        QStringLiteral("录音失败,无法写入录音文件(错误代码: %1)：\r\n%2").arg(errorCode).arg(file), Caption, true);
 }
 
 bool PlaybackCommands::isPlaying() const

@@ -14,7 +14,11 @@
 namespace kes {
 
 PlaybackController::PlaybackController(StationTable &stations, Settings &settings, Player &player, QObject *parent)
-    : QObject(parent), m_stations(stations), m_settings(settings), m_player(player), m_sound(player)
+    : QObject(parent)
+    , m_stations(stations)
+    , m_settings(settings)
+    , m_player(player)
+    , m_sound(player)
 {
     m_statusTimer.setInterval(1000);
     connect(&m_statusTimer, &QTimer::timeout, this, &PlaybackController::statusTick);
@@ -216,8 +220,8 @@ void PlaybackController::onStatus(const PlayerStatus &status)
         Q_EMIT statusHintChanged(*hint);
     switch (status.code) {
     case PlayerStatus::OpenFailed:
-        Prompter::current().show({PlayerStatus::errorBoxText(status.value), QString(), Prompter::Icon::Error,
-                                  Prompter::Buttons::Ok, false});
+        Prompter::current().show(
+            {PlayerStatus::errorBoxText(status.value), QString(), Prompter::Icon::Error, Prompter::Buttons::Ok, false});
         // The play/stop command returns the controls to the stopped state:
         // unmuted, no recording, no stream.
         if (m_playing)
@@ -226,11 +230,8 @@ void PlaybackController::onStatus(const PlayerStatus &status)
             stopStream();
         setPlayButton(false);
         break;
-    case PlayerStatus::Title:
-        Q_EMIT titleLineChanged(status.title());
-        break;
-    default:
-        break;
+    case PlayerStatus::Title: Q_EMIT titleLineChanged(status.title()); break;
+    default: break;
     }
 }
 

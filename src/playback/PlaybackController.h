@@ -75,13 +75,13 @@ public:
 Q_SIGNALS:
     void playButtonChanged(const kes::TransportRules::PlayButtonView &view);
     void windowTitleChanged(const QString &title);
-    void statusHintChanged(const QString &hint);   // the status line's hint
-    void titleLineChanged(const QString &title);   // the bold title line
+    void statusHintChanged(const QString &hint); // the status line's hint
+    void titleLineChanged(const QString &title); // the bold title line
     void statusChanged(const kes::NowPlaying::Status &status);
-    void statusPageShown();                        // the status panel's page "1"
-    void spectrumReset();                          // a new station: fresh back buffer
+    void statusPageShown(); // the status panel's page "1"
+    void spectrumReset();   // a new station: fresh back buffer
     void trayFirstItemChanged(const QString &text);
-    void stationStarted(const QString &name);      // an audio station's play request went out
+    void stationStarted(const QString &name); // an audio station's play request went out
     void muteChanged(const kes::SoundControl::MuteView &view);
     // Stopping playback ends a running recording (the record command's stop).
     void stopRecordingRequested();
@@ -91,7 +91,10 @@ Q_SIGNALS:
     void tvStationRequested();
 
 private:
-    enum class StopOrder { TimersFirst, StreamFirst };
+    enum class StopOrder {
+        TimersFirst,
+        StreamFirst
+    };
     void toggle(PlaySource source, StopOrder order);
     void stopPlaying(StopOrder order);
     void onStatus(const PlayerStatus &status);

@@ -27,18 +27,27 @@ Player::Player(Engine &engine, QObject *parent)
     qRegisterMetaType<kes::PlayerStatus>();
     // Reports cross to the UI thread; there, those of a superseded request
     // (the generation has moved on) are dropped.
-    connect(this, &Player::statusReported, this, [this](quint64 generation, const PlayerStatus &report) {
-        if (generation == m_generation.load())
-            Q_EMIT status(report);
-    }, Qt::QueuedConnection);
-    connect(this, &Player::titleReported, this, [this](quint64 generation, const QString &title) {
-        if (generation == m_generation.load())
-            Q_EMIT currentTitleChanged(title);
-    }, Qt::QueuedConnection);
-    connect(this, &Player::startReported, this, [this](quint64 generation) {
-        if (generation == m_generation.load())
-            Q_EMIT requestStarted();
-    }, Qt::QueuedConnection);
+    connect(
+        this, &Player::statusReported, this,
+        [this](quint64 generation, const PlayerStatus &report) {
+            if (generation == m_generation.load())
+                Q_EMIT status(report);
+        },
+        Qt::QueuedConnection);
+    connect(
+        this, &Player::titleReported, this,
+        [this](quint64 generation, const QString &title) {
+            if (generation == m_generation.load())
+                Q_EMIT currentTitleChanged(title);
+        },
+        Qt::QueuedConnection);
+    connect(
+        this, &Player::startReported, this,
+        [this](quint64 generation) {
+            if (generation == m_generation.load())
+                Q_EMIT requestStarted();
+        },
+        Qt::QueuedConnection);
     connect(this, &Player::recordingFailureReported, this, &Player::recordingFailed, Qt::QueuedConnection);
     m_worker = std::thread([this] { serve(); });
 }
@@ -226,8 +235,7 @@ Player::Opened Player::open(const Job &job)
         // same way (after another time-out): its error stands.
         return probe;
     case PlayerRules::OpenKind::File:
-    case PlayerRules::OpenKind::Hls:
-        break;
+    case PlayerRules::OpenKind::Hls: break;
     }
     if (probe.stream != 0)
         m_engine.freeStream(probe.stream);
@@ -242,8 +250,8 @@ Player::Opened Player::open(const Job &job)
 // name ("MP3", "AAC", … or empty).
 Player::Opened Player::probeFormat(const Job &job, QString &format)
 {
-    const Handle stream =
-        m_engine.openUrl(utf8(job.request.address), FlagUnicode | NetStreamFlags, Engine::UrlKind::Auto, job.params);
+    const Handle stream
+        = m_engine.openUrl(utf8(job.request.address), FlagUnicode | NetStreamFlags, Engine::UrlKind::Auto, job.params);
     const Opened probe{stream, Engine::lastError()};
     if (superseded(job.generation))
         return probe; // aborted or outdated: not what the diagnosis asks about

@@ -39,16 +39,16 @@ class Player : public QObject, public StreamAttributes, public RecordingEncoder 
 public:
     // What a play request takes along from the selected row and the settings.
     struct Request {
-        QString stationName;     // 电台名称: becomes the last-station name
-        QString address;         // 电台地址
-        int bufferMs = 500;      // stream buffer
-        int timeoutMs = 6000;    // network time-out of the connection and each read
-        QString userAgent;       // empty: the engine's own
+        QString stationName;  // 电台名称: becomes the last-station name
+        QString address;      // 电台地址
+        int bufferMs = 500;   // stream buffer
+        int timeoutMs = 6000; // network time-out of the connection and each read
+        QString userAgent;    // empty: the engine's own
         // The stream proxy: nullopt none, "" the system's, else "host:port".
         std::optional<QString> proxy = QString();
-        bool autoDevice = true;  // the system's default output
-        int deviceIndex = -1;    // else the settings list's index (device index + 1)
-        bool loopFiles = false;  // local media files repeat
+        bool autoDevice = true; // the system's default output
+        int deviceIndex = -1;   // else the settings list's index (device index + 1)
+        bool loopFiles = false; // local media files repeat
     };
 
     struct Snapshot {

@@ -9,16 +9,11 @@ namespace kes {
 std::optional<QString> PlayerStatus::hint() const
 {
     switch (code) {
-    case Connecting:
-        return QStringLiteral("正在连接...");
-    case OpenFailed:
-        return idleHint();
-    case Buffering:
-        return QStringLiteral("电台播放速率... %1%").arg(value);
-    case StationName:
-        return StreamText::decode(text);
-    default:
-        return std::nullopt;
+    case Connecting: return QStringLiteral("正在连接...");
+    case OpenFailed: return idleHint();
+    case Buffering: return QStringLiteral("电台播放速率... %1%").arg(value);
+    case StationName: return StreamText::decode(text);
+    default: return std::nullopt;
     }
 }
 
@@ -40,7 +35,8 @@ QString PlayerStatus::errorBoxText(qint64 errorCode)
         QStringLiteral("错误代码40: 网络超时,稍后再试"),
         QStringLiteral("错误代码5: 当前电视台不支持收听模式或者需要翻墙收听"),
         QStringLiteral("错误代码41：文件格式错误或当前电视台不支持收听"),
-    }.join(QStringLiteral("\r\n"));
+    }
+        .join(QStringLiteral("\r\n"));
 }
 
 } // namespace kes

@@ -13,13 +13,13 @@ namespace kes {
 // its texts, never pointers into the sender's memory.
 struct PlayerStatus {
     enum Code {
-        Connecting = 0,   // the play request started
-        OpenFailed = 1,   // value: the engine's error code
-        Buffering = 2,    // value: buffer fill in percent
-        StationName = 3,  // text: the "icy-name:" header value
-        Bitrate = 4,      // text: "bitrate: " + the "icy-br:" header value
-        Title = 7,        // text: the stream title's bytes
-        Headers = 8,      // text: the response header block
+        Connecting = 0,  // the play request started
+        OpenFailed = 1,  // value: the engine's error code
+        Buffering = 2,   // value: buffer fill in percent
+        StationName = 3, // text: the "icy-name:" header value
+        Bitrate = 4,     // text: "bitrate: " + the "icy-br:" header value
+        Title = 7,       // text: the stream title's bytes
+        Headers = 8,     // text: the response header block
     };
 
     int code = Connecting;

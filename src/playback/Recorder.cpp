@@ -46,7 +46,8 @@ QString Recorder::safeFileStem(const QString &title)
 
 QString Recorder::fileName(const QString &folder, const QString &title, const QDateTime &start)
 {
-    return QDir(folder).filePath(safeFileStem(title) + QStringLiteral(" - ") + timeStamp(start) + QStringLiteral(".mp3"));
+    return QDir(folder).filePath(safeFileStem(title) + QStringLiteral(" - ") + timeStamp(start)
+                                 + QStringLiteral(".mp3"));
 }
 
 QString Recorder::unusedFileName(const QString &folder, const QString &title, const QDateTime &start)
@@ -116,8 +117,8 @@ Recorder::Outcome Recorder::recordRadio(const Options &options, const QString &t
         outcome = Outcome::NotPlaying;
     } else if (!isUsableFolder(options.folder)) {
         Prompter::current().beep(Prompter::Icon::Error);
-        Prompter::current().inform(
-            QStringLiteral("当前录音目录为空或者不存在,请选择“录音设置”标签,重新进行设置。"), caption, true);
+        Prompter::current().inform(QStringLiteral("当前录音目录为空或者不存在,请选择“录音设置”标签,重新进行设置。"),
+                                   caption, true);
         m_host.showRecordingSettings();
         outcome = Outcome::NoFolder;
     } else {
@@ -135,7 +136,8 @@ Recorder::Outcome Recorder::start(const Options &options, const QString &title, 
     if (!m_encoder.startRecording(m_file)) {
         // Reported, and nothing pretends to record; a mute that only this
         // command applied is taken back.
-        Prompter::current().error(QStringLiteral("无法创建录音文件,请检查录音目录是否可以写入：\r\n") + m_file, caption, true);
+        Prompter::current().error(QStringLiteral("无法创建录音文件,请检查录音目录是否可以写入：\r\n") + m_file, caption,
+                                  true);
         if (m_mutedByCommand && m_host.isMuted())
             m_host.toggleMute();
         return Outcome::StartFailed;

@@ -21,8 +21,8 @@ public:
         virtual ~Host() = default;
         virtual bool streamPlaying() const = 0;
         virtual bool isMuted() const = 0;
-        virtual void toggleMute() = 0;              // the mute command
-        virtual void showRecordingSettings() = 0;   // the settings window, modally
+        virtual void toggleMute() = 0;            // the mute command
+        virtual void showRecordingSettings() = 0; // the settings window, modally
         virtual void openFolder(const QString &folder) = 0;
         virtual void openUrl(const QString &url) = 0;
         virtual void stopPlanCompletionTimer() = 0;
@@ -41,7 +41,13 @@ public:
         static Options fromSettings(const Settings &settings);
     };
 
-    enum class Outcome { NotPlaying, NoFolder, Started, StartFailed, Stopped };
+    enum class Outcome {
+        NotPlaying,
+        NoFolder,
+        Started,
+        StartFailed,
+        Stopped
+    };
 
     // What the record button, the tray and grid menu items and the blinking
     // "正在录音" picture show.
@@ -49,9 +55,9 @@ public:
         bool recording = false;
         int buttonPicture = 0;
         QString buttonHint;
-        QString itemText;        // tray and grid menu record items
+        QString itemText; // tray and grid menu record items
         int itemTag = 0;
-        bool blinking = false;   // the recording picture blinks every 600 ms
+        bool blinking = false; // the recording picture blinks every 600 ms
     };
 
     static constexpr int BlinkMs = 600;

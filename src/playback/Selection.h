@@ -30,14 +30,14 @@ public:
     // commit) into an audio station that plays that address.
     void refresh(StationTable &table, bool listenToTvMode);
 
-    bool isAudio() const;       // 电台类型 is 普通电台
-    bool isTvVideo() const;     // 视频类型 is 电视台
+    bool isAudio() const;   // 电台类型 is 普通电台
+    bool isTvVideo() const; // 视频类型 is 电视台
 
     // The favourite button and menu item for the current row's 收藏 mark;
     // none when the mark is neither "★" nor empty.
     struct FavouriteView {
         int buttonPicture;
-        QString hint;      // also the grid menu item's text
+        QString hint; // also the grid menu item's text
     };
     static std::optional<FavouriteView> favouriteView(const QString &mark);
 };

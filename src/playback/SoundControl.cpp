@@ -1,7 +1,7 @@
 #include "playback/SoundControl.h"
 
-#include "playback/StreamAttributes.h"
 #include "platform/Prompter.h"
+#include "playback/StreamAttributes.h"
 
 #include <algorithm>
 
@@ -81,14 +81,10 @@ SoundControl::SpeedMenuTexts SoundControl::speedMenuTexts(const QString &normalK
 std::optional<double> SoundControl::timedPlaybackLevel(int index)
 {
     switch (index) {
-    case 0:
-        return 0.2;
-    case 1:
-        return 0.5;
-    case 2:
-        return 1.0;
-    default:
-        return std::nullopt;
+    case 0: return 0.2;
+    case 1: return 0.5;
+    case 2: return 1.0;
+    default: return std::nullopt;
     }
 }
 

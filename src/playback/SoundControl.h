@@ -35,7 +35,7 @@ public:
     // What the mute controls show after a toggle.
     struct MuteView {
         bool muted;
-        QString trayItemText;   // the tray menu's mute item
+        QString trayItemText; // the tray menu's mute item
         int buttonPicture;
         QString buttonHint;
         int taskbarPicture;

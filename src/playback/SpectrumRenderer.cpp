@@ -57,20 +57,13 @@ QImage SpectrumRenderer::frame(std::span<const float> fft, QSize size, QColor ba
 QColor SpectrumRenderer::themeBackground(int themeIndex, QColor buttonFace)
 {
     switch (themeIndex) {
-    case 1:
-        return QColor(211, 211, 221);
-    case 2:
-        return QColor(83, 83, 83);
-    case 3:
-        return QColor(214, 214, 214);
-    case 4:
-        return QColor(227, 238, 253);
-    case 5:
-        return QColor(227, 231, 234);
-    case 6:
-        return QColor(243, 243, 243);
-    default:
-        return buttonFace;
+    case 1: return QColor(211, 211, 221);
+    case 2: return QColor(83, 83, 83);
+    case 3: return QColor(214, 214, 214);
+    case 4: return QColor(227, 238, 253);
+    case 5: return QColor(227, 231, 234);
+    case 6: return QColor(243, 243, 243);
+    default: return buttonFace;
     }
 }
 

@@ -16,9 +16,9 @@ namespace kes {
 class SpectrumRenderer {
 public:
     static constexpr int Bins = 512;
-    static constexpr int Stride = 9;    // pixels from one bar to the next
-    static constexpr int BarWidth = 8;  // pixels drawn per bar (one blank between)
-    static constexpr int PeakFall = 1;  // pixels per frame
+    static constexpr int Stride = 9;   // pixels from one bar to the next
+    static constexpr int BarWidth = 8; // pixels drawn per bar (one blank between)
+    static constexpr int PeakFall = 1; // pixels per frame
     static constexpr int BarFall = 3;
     static constexpr float Scale = 500.0f;
 

@@ -14,7 +14,12 @@ class StationNavigator {
 public:
     explicit StationNavigator(StationTable &table, QRandomGenerator *random = nullptr);
 
-    enum class Move { Moved, AtFirst, AtLast, Nothing };
+    enum class Move {
+        Moved,
+        AtFirst,
+        AtLast,
+        Nothing
+    };
 
     // Previous: refused on the first row (the stream keeps playing).
     Move previous();

@@ -25,7 +25,11 @@ public:
 
     // One header text ("icy-name:My Station", "icy-br:128", ...), classified.
     struct Header {
-        enum class Kind { Other, Name, Bitrate } kind = Kind::Other;
+        enum class Kind {
+            Other,
+            Name,
+            Bitrate
+        } kind = Kind::Other;
         QByteArray value; // Name: the text after "icy-name:"; Bitrate: "bitrate: " + value
     };
     static Header parseHeader(const QByteArray &text);

@@ -68,12 +68,14 @@ TransportRules::PlayButtonView TransportRules::playButtonView(bool playing, cons
 
 QString TransportRules::codecMissingMessage()
 {
-    return QStringLiteral("检测到当前 Aplayer 解码库的插件不全，请点击<确定>按钮，并在弹出的界面中直接点击<下载完整版解码库>");
+    return QStringLiteral(
+        "检测到当前 Aplayer 解码库的插件不全，请点击<确定>按钮，并在弹出的界面中直接点击<下载完整版解码库>");
 }
 
 QString TransportRules::olderCatalogueMessage()
 {
-    return QStringLiteral("当前电台属于旧版数据库格式，无法识别其电台类型。收看电视台需要 9.0 或以上版本的程序及新版电台数据库，请升级程序并更新电台数据库。");
+    return QStringLiteral("当前电台属于旧版数据库格式，无法识别其电台类型。收看电视台需要 9.0 "
+                          "或以上版本的程序及新版电台数据库，请升级程序并更新电台数据库。");
 }
 
 TransportRules::DropKind TransportRules::dropKind(const QString &path)

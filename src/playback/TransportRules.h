@@ -16,9 +16,9 @@ class TransportRules {
 public:
     // --- the blind box ("开盲盒") -------------------------------------------------
     struct BlindBoxGenre {
-        QString itemText;   // the genre list's text (also the button's hint)
-        QString category;   // the 电台类别 compared with
-        bool domestic;      // 电台国家 = 中国, else <> 中国
+        QString itemText; // the genre list's text (also the button's hint)
+        QString category; // the 电台类别 compared with
+        bool domestic;    // 电台国家 = 中国, else <> 中国
     };
     static const QList<BlindBoxGenre> &blindBoxGenres(); // 14 entries, by setting index
     static std::optional<BlindBoxGenre> blindBoxGenre(int index);
@@ -37,15 +37,15 @@ public:
     static bool hasNext(int recNo, int count) { return recNo < count; }
 
     // --- the play button ------------------------------------------------------------
-    static QString playHint(const QString &muteHotkey);   // "播放,热键：空格\r静音键：" + key
-    static QString stopHint(const QString &muteHotkey);   // "停止,热键：空格\r静音键：" + key
+    static QString playHint(const QString &muteHotkey); // "播放,热键：空格\r静音键：" + key
+    static QString stopHint(const QString &muteHotkey); // "停止,热键：空格\r静音键：" + key
     // The play button and the play items of the tray and grid menus.
     struct PlayButtonView {
-        int tag;            // 0 stopped, 1 playing
+        int tag; // 0 stopped, 1 playing
         int picture;
         QString hint;
-        QString trayItem;   // "播放" / "停止"
-        QString gridItem;   // "播放" / "停止播放"
+        QString trayItem; // "播放" / "停止"
+        QString gridItem; // "播放" / "停止播放"
     };
     static PlayButtonView playButtonView(bool playing, const QString &muteHotkey);
     // The taskbar's play/stop button picture.
@@ -58,7 +58,11 @@ public:
     static QString tvListenNeedsHls() { return QStringLiteral(".m3u8"); }
 
     // --- dropped files --------------------------------------------------------------
-    enum class DropKind { Import, Media, Unsupported };
+    enum class DropKind {
+        Import,
+        Media,
+        Unsupported
+    };
     // By the extension, compared exactly (lower case only).
     static DropKind dropKind(const QString &path);
     static QString unsupportedDropMessage();

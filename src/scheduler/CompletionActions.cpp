@@ -40,10 +40,10 @@ void CompletionActions::requestPower(PowerService::Action action)
 {
     if (m_power.request(action))
         return;
-    const QString what = action == PowerService::Action::PowerOff ? QStringLiteral("关机失败：")
-                                                                  : QStringLiteral("休眠失败：");
-    Prompter::current().show({what + m_power.errorString(), QStringLiteral("Kestrune"), Prompter::Icon::Error,
-                              Prompter::Buttons::Ok, true});
+    const QString what
+        = action == PowerService::Action::PowerOff ? QStringLiteral("关机失败：") : QStringLiteral("休眠失败：");
+    Prompter::current().show(
+        {what + m_power.errorString(), QStringLiteral("Kestrune"), Prompter::Icon::Error, Prompter::Buttons::Ok, true});
 }
 
 } // namespace kes

@@ -123,7 +123,8 @@ TransferTask::Job MeditationPlans::downloadJob() const
             context.cancelFlag());
         if (!download.ok)
             return download.error;
-        const QString error = ZipExtractor::extract(archive, folder, ZipExtractor::Limits(), context.cancelFlag()).error;
+        const QString error
+            = ZipExtractor::extract(archive, folder, ZipExtractor::Limits(), context.cancelFlag()).error;
         QFile::remove(archive);
         return error;
     };

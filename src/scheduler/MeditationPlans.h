@@ -20,12 +20,12 @@ class MeditationPlans {
 public:
     // What the meditation page holds when a start button is pressed.
     struct Request {
-        QString track;         // as listed: a path relative to the music folder
-        QString startMinutes;  // "分钟后开始", or the button's own minutes
-        QString endMinutes;    // "分钟后"
-        QString action;        // completion action from the mode list
-        QString cycle;         // "周期" of the normal page
-        QString kind;          // "计划类型" of the normal page
+        QString track;        // as listed: a path relative to the music folder
+        QString startMinutes; // "分钟后开始", or the button's own minutes
+        QString endMinutes;   // "分钟后"
+        QString action;       // completion action from the mode list
+        QString cycle;        // "周期" of the normal page
+        QString kind;         // "计划类型" of the normal page
     };
 
     explicit MeditationPlans(const Services &services);

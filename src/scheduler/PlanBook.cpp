@@ -7,7 +7,9 @@
 
 namespace kes {
 
-PlanBook::PlanBook(StationTable &stations, StationTable &runnerCopy) : m_stations(stations), m_runnerCopy(runnerCopy)
+PlanBook::PlanBook(StationTable &stations, StationTable &runnerCopy)
+    : m_stations(stations)
+    , m_runnerCopy(runnerCopy)
 {
 }
 
@@ -62,9 +64,9 @@ bool PlanBook::add(const Entry &entry, const QList<std::pair<Field, QString>> &t
 
 bool PlanBook::removeCurrent()
 {
-    const Prompter::Answer answer = Prompter::current().show(
-        {QStringLiteral("是否删除此条计划？"), QStringLiteral("Kestrune"), Prompter::Icon::Question,
-         Prompter::Buttons::OkCancel, true});
+    const Prompter::Answer answer
+        = Prompter::current().show({QStringLiteral("是否删除此条计划？"), QStringLiteral("Kestrune"),
+                                    Prompter::Icon::Question, Prompter::Buttons::OkCancel, true});
     if (answer != Prompter::Answer::Ok || m_stations.isEmpty())
         return false;
     m_stations.setText(Field::PlanKind, QString());

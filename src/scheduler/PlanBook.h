@@ -21,11 +21,11 @@ public:
     // The editor's values, as they are written into the row.
     struct Entry {
         QString stationName;
-        QString cycle;       // empty (every day), a weekday name, or "yyyy-mm-dd"
+        QString cycle; // empty (every day), a weekday name, or "yyyy-mm-dd"
         QTime start;
         QTime end;
-        QString kind;        // "定时播放" or "播放并录音"
-        QString action;      // completion action, empty for none
+        QString kind;   // "定时播放" or "播放并录音"
+        QString action; // completion action, empty for none
     };
 
     PlanBook(StationTable &stations, StationTable &runnerCopy);

@@ -93,12 +93,9 @@ void PlanEditorForm::setCompletion(bool on)
 QString PlanEditorForm::cycleText() const
 {
     switch (period) {
-    case Period::Date:
-        return PlanRules::dateCycle(date);
-    case Period::Weekday:
-        return weekday;
-    case Period::EveryDay:
-        break;
+    case Period::Date: return PlanRules::dateCycle(date);
+    case Period::Weekday: return weekday;
+    case Period::EveryDay: break;
     }
     return {};
 }

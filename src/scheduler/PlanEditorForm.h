@@ -14,18 +14,22 @@ class Station;
 // enables, and the entry the save button writes.
 class PlanEditorForm {
 public:
-    enum class Period { EveryDay, Date, Weekday };
+    enum class Period {
+        EveryDay,
+        Date,
+        Weekday
+    };
 
     QString stationName;
     QString kind;                 // "定时播放" (default) or "播放并录音"
     bool recordingAllowed = true; // not for a TV station
     Period period = Period::EveryDay;
-    QDate date;                   // valid only with Period::Date
-    QString weekday;              // empty unless Period::Weekday
+    QDate date;      // valid only with Period::Date
+    QString weekday; // empty unless Period::Weekday
     QTime start;
     QTime end;
     bool completionOn = false;
-    QString action;               // empty unless completionOn
+    QString action; // empty unless completionOn
     bool modifying = false;
 
     // A new plan for the row: its name, the start picker at now.
@@ -52,7 +56,10 @@ public:
 
     // The plan-runner switch's caption, the background-recording switch's
     // caption and hint.
-    static QString runnerSwitchCaption(bool on) { return on ? QStringLiteral("开启定时功能") : QStringLiteral("关闭定时功能"); }
+    static QString runnerSwitchCaption(bool on)
+    {
+        return on ? QStringLiteral("开启定时功能") : QStringLiteral("关闭定时功能");
+    }
     static QString backgroundCaption(bool on) { return on ? QStringLiteral("后台录音") : QStringLiteral("正常录音"); }
     static QString backgroundHint(bool on)
     {

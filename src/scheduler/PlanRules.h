@@ -66,7 +66,10 @@ public:
     static QString sleepIdleHint() { return QStringLiteral("设置关机时间"); }
 
     // The tray balloons of a plan's start.
-    static QString startBalloon(const QString &planKind, const QString &station) { return planKind + QLatin1Char(' ') + station; }
+    static QString startBalloon(const QString &planKind, const QString &station)
+    {
+        return planKind + QLatin1Char(' ') + station;
+    }
     static QString timedPlayOfflineBalloon() { return QStringLiteral("定时播放启动出错，请检查系统是否联网。"); }
     static QString recordOfflineBalloon() { return QStringLiteral("定时录音启动出错，请检查系统是否联网。"); }
 };

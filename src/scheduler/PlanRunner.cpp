@@ -24,13 +24,18 @@ constexpr qint64 WarningSeconds = 60;
 
 QString planKey(const Station &row)
 {
-    return row.text(Field::Name) + QLatin1Char('\n') + QString::number(row.dateTime(Field::StartTime)->msOfDay() / 1000);
+    return row.text(Field::Name) + QLatin1Char('\n')
+           + QString::number(row.dateTime(Field::StartTime)->msOfDay() / 1000);
 }
 } // namespace
 
 PlanRunner::PlanRunner(StationTable &runnerCopy, Settings &settings, PlaybackCommands &commands,
                        CompletionActions &actions, QObject *parent)
-    : QObject(parent), m_runnerCopy(runnerCopy), m_settings(settings), m_commands(commands), m_actions(actions)
+    : QObject(parent)
+    , m_runnerCopy(runnerCopy)
+    , m_settings(settings)
+    , m_commands(commands)
+    , m_actions(actions)
 {
     m_ticker.setInterval(TickMs);
     connect(&m_ticker, &QTimer::timeout, this, &PlanRunner::tick);

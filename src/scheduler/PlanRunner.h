@@ -31,14 +31,14 @@ class PlanRunner : public QObject {
 public:
     // The running plan (one at a time; a newly due plan replaces it).
     struct RunningPlan {
-        QString title;        // the plan's station name while it runs
+        QString title; // the plan's station name while it runs
         QString name;
         QString address;
-        QString stationKind;  // 电台类型
-        QString videoKind;    // 视频类型
-        QString action;       // 完成动作
-        QString kind;         // 计划类型
-        int interval = 0;     // 间隔, seconds
+        QString stationKind; // 电台类型
+        QString videoKind;   // 视频类型
+        QString action;      // 完成动作
+        QString kind;        // 计划类型
+        int interval = 0;    // 间隔, seconds
         bool running = false;
     };
 

@@ -8,8 +8,12 @@ namespace kes {
 
 Scheduler::Scheduler(StationTable &stations, StationTable &runnerCopy, Settings &settings, PlaybackCommands &commands,
                      QObject *parent)
-    : QObject(parent), m_stations(stations), m_settings(settings), m_plans(stations, runnerCopy),
-      m_runner(runnerCopy, settings, commands, m_actions), m_sleepTimer(m_actions)
+    : QObject(parent)
+    , m_stations(stations)
+    , m_settings(settings)
+    , m_plans(stations, runnerCopy)
+    , m_runner(runnerCopy, settings, commands, m_actions)
+    , m_sleepTimer(m_actions)
 {
     m_actions.clearAllPlans = [this] { clearAllPlans(); };
     connect(&m_runner, &PlanRunner::firstNodeRequested, this, &Scheduler::firstNodeRequested);

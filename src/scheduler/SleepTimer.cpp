@@ -10,7 +10,9 @@ namespace {
 constexpr int WarningSeconds = 60;
 }
 
-SleepTimer::SleepTimer(CompletionActions &actions, QObject *parent) : QObject(parent), m_actions(actions)
+SleepTimer::SleepTimer(CompletionActions &actions, QObject *parent)
+    : QObject(parent)
+    , m_actions(actions)
 {
     m_clock.setInterval(1000);
     connect(&m_clock, &QTimer::timeout, this, &SleepTimer::tick);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QtCore/qnamespace.h>
 #include <QString>
+#include <QtCore/qnamespace.h>
 
 namespace kes {
 

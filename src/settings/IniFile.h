@@ -69,11 +69,15 @@ public:
     static bool parseInt(QStringView text, int *value);
 
 private:
-    enum class Kind { Other, Section, Entry };
+    enum class Kind {
+        Other,
+        Section,
+        Entry
+    };
     struct Line {
-        QString text;   // the line as it stands in the file, without line end
+        QString text; // the line as it stands in the file, without line end
         Kind kind = Kind::Other;
-        QString folded; // case-folded, trimmed section or key name
+        QString folded;           // case-folded, trimmed section or key name
         qsizetype valueStart = 0; // Entry: where the value begins in text
     };
 

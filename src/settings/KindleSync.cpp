@@ -94,8 +94,8 @@ bool KindleSync::copyDirectory(const QString &source, const QString &destination
     if (!QDir().mkpath(destination))
         return fail(QStringLiteral("cannot create %1").arg(destination));
     const QDir from(source);
-    const QFileInfoList entries =
-        from.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QFileInfoList entries
+        = from.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &entry : entries) {
         const QString target = destination + QLatin1Char('/') + entry.fileName();
         if (entry.isDir()) {

@@ -13,8 +13,8 @@ class Settings;
 class KindleSync {
 public:
     struct Volume {
-        QString root;   // mount point, the stored "drive" text
-        QString label;  // volume label; empty when it cannot be read
+        QString root;  // mount point, the stored "drive" text
+        QString label; // volume label; empty when it cannot be read
     };
     static QString readerLabel() { return QStringLiteral("Kindle"); }
 

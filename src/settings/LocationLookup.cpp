@@ -16,7 +16,11 @@ constexpr int TimeoutMs = 15000;
 constexpr qint64 MaxAnswerBytes = 64 * 1024;
 } // namespace
 
-LocationLookup::LocationLookup(QObject *parent) : QObject(parent), m_network(new QNetworkAccessManager(this)) {}
+LocationLookup::LocationLookup(QObject *parent)
+    : QObject(parent)
+    , m_network(new QNetworkAccessManager(this))
+{
+}
 
 LocationLookup::~LocationLookup()
 {

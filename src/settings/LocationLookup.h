@@ -1,13 +1,12 @@
 #pragma once
 
 #include <QByteArray>
-#include <QObject>
 #include <QNetworkReply>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 
 class QNetworkAccessManager;
-
 
 namespace kes {
 

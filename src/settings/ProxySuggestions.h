@@ -15,7 +15,11 @@ namespace kes {
 class ProxySuggestions : public QObject {
     Q_OBJECT
 public:
-    enum class Outcome { Imported, Offline, Failed };
+    enum class Outcome {
+        Imported,
+        Offline,
+        Failed
+    };
 
     explicit ProxySuggestions(QObject *parent = nullptr);
     ~ProxySuggestions() override;

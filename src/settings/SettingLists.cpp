@@ -13,25 +13,25 @@ QStringList SettingLists::startNodes()
 {
     // The two roots, the nodes of the favourites shortcut menu, then the genres of
     // the tree in tree order: 55 names.
-    return {QStringLiteral("收藏夹"), QStringLiteral("所有电台"), QStringLiteral("本地媒体"),
-            QStringLiteral("今日收听"), QStringLiteral("报刊杂志"), QStringLiteral("外语学习"),
+    return {QStringLiteral("收藏夹"),     QStringLiteral("所有电台"),   QStringLiteral("本地媒体"),
+            QStringLiteral("今日收听"),   QStringLiteral("报刊杂志"),   QStringLiteral("外语学习"),
             QStringLiteral("外媒中文台"), QStringLiteral("用户自定义"), QStringLiteral("电影轮播"),
-            QStringLiteral("国内电台"), QStringLiteral("电台任务"),
-            QStringLiteral("新闻"), QStringLiteral("新闻综合"), QStringLiteral("特色中国"),
-            QStringLiteral("财经"), QStringLiteral("财经台"), QStringLiteral("摇滚乐"),
-            QStringLiteral("交通台"), QStringLiteral("流行乐"), QStringLiteral("动漫游戏"),
-            QStringLiteral("网络电台"), QStringLiteral("生活资讯"), QStringLiteral("电影电视剧"),
-            QStringLiteral("故事广播"), QStringLiteral("戏曲小说"), QStringLiteral("体育台"),
-            QStringLiteral("体育频道"), QStringLiteral("女性频道"), QStringLiteral("教育频道"),
-            QStringLiteral("私家车"), QStringLiteral("旅游频道"), QStringLiteral("文艺广播"),
-            QStringLiteral("娱乐频道"), QStringLiteral("RAP"), QStringLiteral("综合"),
-            QStringLiteral("轻音乐"), QStringLiteral("脱口秀"), QStringLiteral("校园广播"),
-            QStringLiteral("乡村音乐"), QStringLiteral("谈话节目"), QStringLiteral("社区广播"),
-            QStringLiteral("购物频道"), QStringLiteral("舞曲"), QStringLiteral("爵士乐"),
-            QStringLiteral("经典老歌"), QStringLiteral("经典打击乐"), QStringLiteral("古典乐"),
-            QStringLiteral("电子音乐"), QStringLiteral("城市节拍"), QStringLiteral("布鲁斯"),
-            QStringLiteral("佛教"), QStringLiteral("基督教"), QStringLiteral("圣诞音乐"),
-            QStringLiteral("喜剧频道"), QStringLiteral("成人时代")};
+            QStringLiteral("国内电台"),   QStringLiteral("电台任务"),   QStringLiteral("新闻"),
+            QStringLiteral("新闻综合"),   QStringLiteral("特色中国"),   QStringLiteral("财经"),
+            QStringLiteral("财经台"),     QStringLiteral("摇滚乐"),     QStringLiteral("交通台"),
+            QStringLiteral("流行乐"),     QStringLiteral("动漫游戏"),   QStringLiteral("网络电台"),
+            QStringLiteral("生活资讯"),   QStringLiteral("电影电视剧"), QStringLiteral("故事广播"),
+            QStringLiteral("戏曲小说"),   QStringLiteral("体育台"),     QStringLiteral("体育频道"),
+            QStringLiteral("女性频道"),   QStringLiteral("教育频道"),   QStringLiteral("私家车"),
+            QStringLiteral("旅游频道"),   QStringLiteral("文艺广播"),   QStringLiteral("娱乐频道"),
+            QStringLiteral("RAP"),        QStringLiteral("综合"),       QStringLiteral("轻音乐"),
+            QStringLiteral("脱口秀"),     QStringLiteral("校园广播"),   QStringLiteral("乡村音乐"),
+            QStringLiteral("谈话节目"),   QStringLiteral("社区广播"),   QStringLiteral("购物频道"),
+            QStringLiteral("舞曲"),       QStringLiteral("爵士乐"),     QStringLiteral("经典老歌"),
+            QStringLiteral("经典打击乐"), QStringLiteral("古典乐"),     QStringLiteral("电子音乐"),
+            QStringLiteral("城市节拍"),   QStringLiteral("布鲁斯"),     QStringLiteral("佛教"),
+            QStringLiteral("基督教"),     QStringLiteral("圣诞音乐"),   QStringLiteral("喜剧频道"),
+            QStringLiteral("成人时代")};
 }
 
 int SettingLists::startNodeIndex(const QString &category)
@@ -46,8 +46,8 @@ int SettingLists::startNodeIndex(const QString &category)
 
 QStringList SettingLists::startActions()
 {
-    return {QStringLiteral("继续播放上次电台"), QStringLiteral("开机随机播放电台"),
-            QStringLiteral("进入报刊杂志界面"), QStringLiteral("进入Kindle同步界面")};
+    return {QStringLiteral("继续播放上次电台"), QStringLiteral("开机随机播放电台"), QStringLiteral("进入报刊杂志界面"),
+            QStringLiteral("进入Kindle同步界面")};
 }
 
 QStringList SettingLists::tvWindowModes()
@@ -88,7 +88,7 @@ QStringList SettingLists::timedVolumes()
 
 QStringList SettingLists::bufferChoices()
 {
-    return {QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("15"),
+    return {QStringLiteral("0"),  QStringLiteral("5"),  QStringLiteral("10"), QStringLiteral("15"),
             QStringLiteral("20"), QStringLiteral("25"), QStringLiteral("30")};
 }
 
@@ -102,10 +102,12 @@ int SettingLists::bufferMilliseconds(int index)
 
 QStringList SettingLists::cloudDrives()
 {
-    return {QStringLiteral("百度云"), QStringLiteral("腾讯微云"), QStringLiteral("360云盘"),
-            QStringLiteral("金山快盘"), QStringLiteral("115网盘"), QStringLiteral("华为网盘"),
-            QStringLiteral("迅雷快传"), QStringLiteral("新浪微盘"), QStringLiteral("天翼云"),
-            QStringLiteral("Rayfile"), QStringLiteral("Box"), QStringLiteral("DropBox"),
+    return {QStringLiteral("百度云"),    QStringLiteral("腾讯微云"),
+            QStringLiteral("360云盘"),   QStringLiteral("金山快盘"),
+            QStringLiteral("115网盘"),   QStringLiteral("华为网盘"),
+            QStringLiteral("迅雷快传"),  QStringLiteral("新浪微盘"),
+            QStringLiteral("天翼云"),    QStringLiteral("Rayfile"),
+            QStringLiteral("Box"),       QStringLiteral("DropBox"),
             QStringLiteral("OneDriver"), QString()};
 }
 
@@ -129,10 +131,10 @@ QStringList SettingLists::groupThresholds()
 
 QStringList SettingLists::provinces()
 {
-    return {QStringLiteral("北京"), QStringLiteral("上海"), QStringLiteral("天津"), QStringLiteral("重庆"),
-            QStringLiteral("安徽"), QStringLiteral("福州"), QStringLiteral("广东"), QStringLiteral("成都"),
-            QStringLiteral("海南"), QStringLiteral("广西"), QStringLiteral("贵州"), QStringLiteral("江西"),
-            QStringLiteral("河南"), QStringLiteral("湖北"), QStringLiteral("武汉"), QStringLiteral("河北"),
+    return {QStringLiteral("北京"),   QStringLiteral("上海"),   QStringLiteral("天津"), QStringLiteral("重庆"),
+            QStringLiteral("安徽"),   QStringLiteral("福州"),   QStringLiteral("广东"), QStringLiteral("成都"),
+            QStringLiteral("海南"),   QStringLiteral("广西"),   QStringLiteral("贵州"), QStringLiteral("江西"),
+            QStringLiteral("河南"),   QStringLiteral("湖北"),   QStringLiteral("武汉"), QStringLiteral("河北"),
             QStringLiteral("黑龙江"), QStringLiteral("哈尔滨"), QStringLiteral("吉林"), QStringLiteral("江苏"),
             QStringLiteral("浙江")};
 }
@@ -145,12 +147,9 @@ QStringList SettingLists::kindleSystems()
 QString SettingLists::kindleTargetFolder(int system)
 {
     switch (system) {
-    case 0:
-        return QStringLiteral("documents");
-    case 1:
-        return QStringLiteral("DK_Documents");
-    default:
-        return QString();
+    case 0: return QStringLiteral("documents");
+    case 1: return QStringLiteral("DK_Documents");
+    default: return QString();
     }
 }
 

@@ -27,9 +27,9 @@ public:
 
     // `rand`: the genre of the one-click ("blind box") genre button.
     struct Genre {
-        QString text;      // the list item, also the button's hint
-        QString category;  // station field "电台类别" to match
-        bool domestic;     // "电台国家" = "中国" (true) or anything else (false)
+        QString text;     // the list item, also the button's hint
+        QString category; // station field "电台类别" to match
+        bool domestic;    // "电台国家" = "中国" (true) or anything else (false)
     };
     static QList<Genre> genres();
     static QStringList genreTexts();

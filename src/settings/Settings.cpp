@@ -66,12 +66,9 @@ QVariant Settings::normalised(SettingKey key, const QVariant &value) const
 {
     const SettingEntry &entry = SettingsSchema::entry(key);
     switch (entry.type) {
-    case SettingType::Bool:
-        return value.toBool();
-    case SettingType::Int:
-        return normalisedInt(entry, value.toInt());
-    case SettingType::String:
-        break;
+    case SettingType::Bool: return value.toBool();
+    case SettingType::Int: return normalisedInt(entry, value.toInt());
+    case SettingType::String: break;
     }
     return value.toString();
 }
@@ -79,18 +76,14 @@ QVariant Settings::normalised(SettingKey key, const QVariant &value) const
 int Settings::normalisedInt(const SettingEntry &entry, int value) const
 {
     switch (entry.domain) {
-    case SettingDomain::Free:
-        return value;
-    case SettingDomain::List:
-        return value >= 0 && value < entry.count ? value : -1;
-    case SettingDomain::Choice:
-        return std::clamp(value, -1, entry.count - 1);
+    case SettingDomain::Free: return value;
+    case SettingDomain::List: return value >= 0 && value < entry.count ? value : -1;
+    case SettingDomain::Choice: return std::clamp(value, -1, entry.count - 1);
     case SettingDomain::Devices:
         if (m_devicesKnown)
             return value >= 0 && value < m_devices.size() ? value : -1;
         return std::max(value, -1);
-    case SettingDomain::Hotkey:
-        return value >= 0 && value <= 0xFFFF ? value : 0;
+    case SettingDomain::Hotkey: return value >= 0 && value <= 0xFFFF ? value : 0;
     }
     return value;
 }
@@ -100,18 +93,13 @@ int Settings::normalisedInt(const SettingEntry &entry, int value) const
 void Settings::updateDerived(SettingKey key)
 {
     switch (key) {
-    case SettingKey::StartHidden:
-        updateShowMarker();
-        break;
+    case SettingKey::StartHidden: updateShowMarker(); break;
     case SettingKey::BufferChoice:
         if (const int ms = SettingLists::bufferMilliseconds(intValue(key)); ms > 0)
             m_buffer = ms;
         break;
-    case SettingKey::CloudDrive:
-        updateNetpan();
-        break;
-    default:
-        break;
+    case SettingKey::CloudDrive: updateNetpan(); break;
+    default: break;
     }
 }
 
@@ -127,8 +115,7 @@ void Settings::followUp(SettingKey key)
         if (const int system = intValue(key); system >= 0)
             setValue(SettingKey::KindleDirect, SettingLists::kindleTargetFolder(system));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -143,11 +130,8 @@ void Settings::updateShowMarker()
             file.close();
         break;
     }
-    case 1:
-        QFile::remove(marker);
-        break;
-    default:
-        break;
+    case 1: QFile::remove(marker); break;
+    default: break;
     }
 }
 
@@ -217,12 +201,9 @@ QVariant Settings::readEntry(const IniFile &ini, const SettingEntry &entry) cons
     // A missing key leaves the control as it is, except the hotkeys: no hotkey.
     const QVariant current = entry.domain == SettingDomain::Hotkey ? QVariant(0) : value(entry.key);
     switch (entry.type) {
-    case SettingType::Bool:
-        return ini.readBool(section, entry.fileKey, current.toBool());
-    case SettingType::Int:
-        return ini.readInt(section, entry.fileKey, current.toInt());
-    case SettingType::String:
-        break;
+    case SettingType::Bool: return ini.readBool(section, entry.fileKey, current.toBool());
+    case SettingType::Int: return ini.readInt(section, entry.fileKey, current.toInt());
+    case SettingType::String: break;
     }
     return ini.readString(section, entry.fileKey, current.toString());
 }
@@ -230,19 +211,14 @@ QVariant Settings::readEntry(const IniFile &ini, const SettingEntry &entry) cons
 void Settings::afterLoading(SettingKey key)
 {
     switch (key) {
-    case SettingKey::TvFontColour:
-        m_tvFontColour = intValue(key);
-        break;
-    case SettingKey::SpectrumColour:
-        m_spectrumColour = intValue(key);
-        break;
+    case SettingKey::TvFontColour: m_tvFontColour = intValue(key); break;
+    case SettingKey::SpectrumColour: m_spectrumColour = intValue(key); break;
     case SettingKey::KindleSys:
         // The main window's e-book label shows the reader system's name.
         if (const int system = intValue(key); system >= 0)
             setValue(SettingKey::EbookFolderLabel, SettingLists::kindleSystems().value(system));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -252,15 +228,9 @@ bool Settings::saveFile(SettingsFile file)
     const QString section = SettingsSchema::section();
     for (const SettingEntry &entry : SettingsSchema::saveOrder(file)) {
         switch (entry.type) {
-        case SettingType::Bool:
-            ini.writeBool(section, entry.fileKey, boolValue(entry.key));
-            break;
-        case SettingType::Int:
-            ini.writeInt(section, entry.fileKey, intValue(entry.key));
-            break;
-        case SettingType::String:
-            ini.writeString(section, entry.fileKey, stringValue(entry.key));
-            break;
+        case SettingType::Bool: ini.writeBool(section, entry.fileKey, boolValue(entry.key)); break;
+        case SettingType::Int: ini.writeInt(section, entry.fileKey, intValue(entry.key)); break;
+        case SettingType::String: ini.writeString(section, entry.fileKey, stringValue(entry.key)); break;
         }
     }
     if (ini.save()) {
@@ -323,7 +293,8 @@ bool Settings::restoreRecordFolderIfMissing()
 
 bool Settings::anyTargetFolderExists() const
 {
-    return QFileInfo(stringValue(SettingKey::RecordingFolder)).isDir() || QFileInfo(stringValue(SettingKey::QrFolder)).isDir();
+    return QFileInfo(stringValue(SettingKey::RecordingFolder)).isDir()
+           || QFileInfo(stringValue(SettingKey::QrFolder)).isDir();
 }
 
 // ---- Values read through their lists -------------------------------------------
@@ -342,8 +313,8 @@ std::optional<QSize> Settings::customTvWindowSize() const
 {
     int width = 0;
     int height = 0;
-    if (!IniFile::parseInt(stringValue(SettingKey::TvWindowWidth), &width) || !IniFile::parseInt(stringValue(SettingKey::TvWindowHeight), &height)
-        || width <= 0 || height <= 0)
+    if (!IniFile::parseInt(stringValue(SettingKey::TvWindowWidth), &width)
+        || !IniFile::parseInt(stringValue(SettingKey::TvWindowHeight), &height) || width <= 0 || height <= 0)
         return std::nullopt;
     return QSize(width, height);
 }

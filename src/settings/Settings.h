@@ -40,10 +40,10 @@ class Services;
 // Typical use:
 //   Settings settings;                       // at start, before anything reads it
 //   settings.setOutputDevices(engineDevices);
-//   settings.onChange(SettingKey::TvModeEnabled, window, [&] { showTvModeButton(settings.boolValue(SettingKey::TvModeEnabled)); });
-//   settings.load();                         // each time the main window is shown
-//   engine.setBufferLength(settings.buffer());
-//   if (!settings.save()) { /* stop: OK does not close */ }
+//   settings.onChange(SettingKey::TvModeEnabled, window, [&] {
+//   showTvModeButton(settings.boolValue(SettingKey::TvModeEnabled)); }); settings.load();                         //
+//   each time the main window is shown engine.setBufferLength(settings.buffer()); if (!settings.save()) { /* stop: OK
+//   does not close */ }
 //
 // Lives on the user-interface thread; a worker thread is handed the values it
 // needs when it starts.

@@ -13,7 +13,10 @@ class Settings;
 // close ends with the store's close handling.
 class SettingsForm {
 public:
-    explicit SettingsForm(Settings &settings) : m_settings(settings) {}
+    explicit SettingsForm(Settings &settings)
+        : m_settings(settings)
+    {
+    }
 
     static QString foldersMissingText();
 

@@ -11,22 +11,87 @@ namespace kes {
 // QR code options) is a live value that no file keeps. The playback speed, the
 // other unsaved value of the settings window, lives with the sound controls.
 enum class SettingKey {
-    StartHidden, StartupCategory, RunStartAction, StartAction, TvWindowSize, TvWindowWidth, TvWindowHeight,
-    CheckForUpdates, CatalogueVersion, GreetingSound, ClearPresetsOnExit, PlanRunnerEnabled, GuessYouLike,
-    CollapseFavourites, CollapseThreshold, KillDownloadManagers, PlanSetsSystemVolume, BlindBoxGenre,
-    PlanVolumeLevel, BufferChoice, OutputDevice, AutoOutputDevice, RecordingFolder, OpenFolderAfterRecording,
-    OpenCloudDriveAfterRecording, CloudDrive, BackgroundRecording, FavouritesBackupFile, FavouritesBackupTime,
-    CustomStationsBackupFile, CustomStationsBackupTime, SpectrumOff, HideSongTitle, HideWorldClock,
-    TvModeEnabled, LoopLocalFiles, TvFontColour, SpectrumColour, DefaultSpectrumColour, Province, QrFolder,
-    QrAutoClose, QrAutoSave, QrOpenCloudDrive, EbookFolderLabel, ProxyEnabled, ProxyAddress, ProxyProgram,
-    ProgrammePreview, ProgrammePreviewTiming, ProgrammePreviewInterval, VolumeDownHotkey, VolumeUpHotkey,
-    PlayStopHotkey, PreviousHotkey, NextHotkey, MuteHotkey, RecordHotkey, SlowerHotkey, NormalSpeedHotkey,
-    FasterHotkey, KeptTvjh, KindleDrive, KindleSys, KindleDirect, KindleLocal, KindleOpen, QrOpenFolder,
+    StartHidden,
+    StartupCategory,
+    RunStartAction,
+    StartAction,
+    TvWindowSize,
+    TvWindowWidth,
+    TvWindowHeight,
+    CheckForUpdates,
+    CatalogueVersion,
+    GreetingSound,
+    ClearPresetsOnExit,
+    PlanRunnerEnabled,
+    GuessYouLike,
+    CollapseFavourites,
+    CollapseThreshold,
+    KillDownloadManagers,
+    PlanSetsSystemVolume,
+    BlindBoxGenre,
+    PlanVolumeLevel,
+    BufferChoice,
+    OutputDevice,
+    AutoOutputDevice,
+    RecordingFolder,
+    OpenFolderAfterRecording,
+    OpenCloudDriveAfterRecording,
+    CloudDrive,
+    BackgroundRecording,
+    FavouritesBackupFile,
+    FavouritesBackupTime,
+    CustomStationsBackupFile,
+    CustomStationsBackupTime,
+    SpectrumOff,
+    HideSongTitle,
+    HideWorldClock,
+    TvModeEnabled,
+    LoopLocalFiles,
+    TvFontColour,
+    SpectrumColour,
+    DefaultSpectrumColour,
+    Province,
+    QrFolder,
+    QrAutoClose,
+    QrAutoSave,
+    QrOpenCloudDrive,
+    EbookFolderLabel,
+    ProxyEnabled,
+    ProxyAddress,
+    ProxyProgram,
+    ProgrammePreview,
+    ProgrammePreviewTiming,
+    ProgrammePreviewInterval,
+    VolumeDownHotkey,
+    VolumeUpHotkey,
+    PlayStopHotkey,
+    PreviousHotkey,
+    NextHotkey,
+    MuteHotkey,
+    RecordHotkey,
+    SlowerHotkey,
+    NormalSpeedHotkey,
+    FasterHotkey,
+    KeptTvjh,
+    KindleDrive,
+    KindleSys,
+    KindleDirect,
+    KindleLocal,
+    KindleOpen,
+    QrOpenFolder,
     Count
 };
 
-enum class SettingsFile { Option, Kindle, None };
-enum class SettingType { Bool, Int, String };
+enum class SettingsFile {
+    Option,
+    Kindle,
+    None
+};
+enum class SettingType {
+    Bool,
+    Int,
+    String
+};
 
 // What values an integer setting takes and what happens to one outside them,
 // as the control that holds it behaves.
@@ -49,10 +114,10 @@ struct SettingEntry {
     SettingType type;
     QVariant designDefault; // the value before the first load (see SettingsSchema::designDefault)
     SettingDomain domain;
-    int count;    // List/Choice: number of items
-    int loadPos;  // 1-based position in the file's load order; 0 = not read
-    int savePos;  // 1-based position in the file's save order; 0 = not written
-    bool fires;   // loading runs the change handling even when the value is unchanged
+    int count;   // List/Choice: number of items
+    int loadPos; // 1-based position in the file's load order; 0 = not read
+    int savePos; // 1-based position in the file's save order; 0 = not written
+    bool fires;  // loading runs the change handling even when the value is unchanged
 };
 
 class SettingsSchema {

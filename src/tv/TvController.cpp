@@ -22,7 +22,10 @@ bool TvController::WindowFields::playable() const
 }
 
 TvController::TvController(StationTable &stations, Settings &settings, PlaybackCommands &commands, QObject *parent)
-    : QObject(parent), m_stations(stations), m_settings(settings), m_commands(commands)
+    : QObject(parent)
+    , m_stations(stations)
+    , m_settings(settings)
+    , m_commands(commands)
 {
     m_pagePlayer = new TvPlayer(this);
     adopt(m_pagePlayer);

@@ -85,13 +85,13 @@ public:
     std::function<void()> restart;
 
 Q_SIGNALS:
-    void pageRequested();                          // main page "4"
+    void pageRequested(); // main page "4"
     void windowRequested(const kes::TvController::WindowFields &fields);
-    void captionChanged(const QString &caption);   // the main window's caption
+    void captionChanged(const QString &caption); // the main window's caption
     // PlayTV: the station grid with the tree's first node selected.
     void stationGridRequested();
-    void started(const QString &name);             // a TV player opens a station
-    void stopped();                                // no TV player plays any more
+    void started(const QString &name); // a TV player opens a station
+    void stopped();                    // no TV player plays any more
     void listeningToTvChanged(bool on);
     // The codec pack is incomplete: its installer runs, the window hides.
     void codecPackIncomplete();

@@ -9,7 +9,10 @@
 
 namespace kes {
 
-TvList::TvList(QString file) : m_file(std::move(file)) {}
+TvList::TvList(QString file)
+    : m_file(std::move(file))
+{
+}
 
 TvList TvList::userList()
 {
@@ -19,7 +22,7 @@ TvList TvList::userList()
 QStringList TvList::initialItems()
 {
     return {QStringLiteral("CCTV-1 综合频道"), QStringLiteral("下拉选择推荐频道"), QStringLiteral("CCTV-1"),
-            QStringLiteral("CCTV-2"), QStringLiteral("CCTV-3"), QStringLiteral("上海东方卫视"),
+            QStringLiteral("CCTV-2"),          QStringLiteral("CCTV-3"),           QStringLiteral("上海东方卫视"),
             QStringLiteral("北京卫视")};
 }
 

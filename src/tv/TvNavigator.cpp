@@ -6,7 +6,8 @@
 namespace kes {
 
 TvNavigator::TvNavigator(StationTable &table, QRandomGenerator *random)
-    : m_table(table), m_random(random ? random : QRandomGenerator::global())
+    : m_table(table)
+    , m_random(random ? random : QRandomGenerator::global())
 {
 }
 

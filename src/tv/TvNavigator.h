@@ -14,11 +14,11 @@ public:
     explicit TvNavigator(StationTable &table, QRandomGenerator *random = nullptr);
 
     enum class Move {
-        Moved,     // a TV row is current
-        NotTv,     // moved, but the row reached is no TV station
-        AtFirst,   // refused on the first row
-        AtLast,    // refused on the last row (nothing is said)
-        Nothing    // no TV station to choose from
+        Moved,   // a TV row is current
+        NotTv,   // moved, but the row reached is no TV station
+        AtFirst, // refused on the first row
+        AtLast,  // refused on the last row (nothing is said)
+        Nothing  // no TV station to choose from
     };
 
     Move previous();

@@ -11,7 +11,13 @@ namespace kes {
 
 namespace {
 
-enum Observed : uint64_t { Pause = 1, PausedForCache, BufferingState, CoreIdle, AudioPts };
+enum Observed : uint64_t {
+    Pause = 1,
+    PausedForCache,
+    BufferingState,
+    CoreIdle,
+    AudioPts
+};
 
 void setOption(mpv_handle *mpv, const char *name, const char *value)
 {
@@ -21,7 +27,8 @@ void setOption(mpv_handle *mpv, const char *name, const char *value)
 
 } // namespace
 
-TvPlayer::TvPlayer(QObject *parent) : QObject(parent)
+TvPlayer::TvPlayer(QObject *parent)
+    : QObject(parent)
 {
     // libmpv refuses to start unless numbers are formatted the C way.
     std::setlocale(LC_NUMERIC, "C");
@@ -56,8 +63,7 @@ TvPlayer::TvPlayer(QObject *parent) : QObject(parent)
     mpv_set_wakeup_callback(
         m_mpv,
         [](void *context) {
-            QMetaObject::invokeMethod(static_cast<TvPlayer *>(context), &TvPlayer::drainEvents,
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(static_cast<TvPlayer *>(context), &TvPlayer::drainEvents, Qt::QueuedConnection);
         },
         this);
 }
@@ -146,20 +152,13 @@ void TvPlayer::selectVideoTrack(qint64 track)
 QString TvPlayer::stateText(State state, int bufferingPercent, const QString &error)
 {
     switch (state) {
-    case State::Idle:
-        return QStringLiteral("未播放");
-    case State::Opening:
-        return QStringLiteral("正在连接电视台...");
-    case State::Buffering:
-        return QStringLiteral("正在缓冲 %1%").arg(bufferingPercent);
-    case State::Paused:
-        return QStringLiteral("已暂停");
-    case State::Failed:
-        return QStringLiteral("播放错误：") + error;
-    case State::Ended:
-        return QStringLiteral("播放结束");
-    case State::Playing:
-        break;
+    case State::Idle: return QStringLiteral("未播放");
+    case State::Opening: return QStringLiteral("正在连接电视台...");
+    case State::Buffering: return QStringLiteral("正在缓冲 %1%").arg(bufferingPercent);
+    case State::Paused: return QStringLiteral("已暂停");
+    case State::Failed: return QStringLiteral("播放错误：") + error;
+    case State::Ended: return QStringLiteral("播放结束");
+    case State::Playing: break;
     }
     return QString();
 }
@@ -203,18 +202,10 @@ void TvPlayer::handleEvent(const mpv_event &event)
         const auto *property = static_cast<const mpv_event_property *>(event.data);
         const bool present = property->format != MPV_FORMAT_NONE && property->data;
         switch (event.reply_userdata) {
-        case Pause:
-            m_paused = present && *static_cast<int *>(property->data);
-            break;
-        case PausedForCache:
-            m_pausedForCache = present && *static_cast<int *>(property->data);
-            break;
-        case BufferingState:
-            m_buffering = present ? int(*static_cast<int64_t *>(property->data)) : 0;
-            break;
-        case CoreIdle:
-            m_coreIdle = !present || *static_cast<int *>(property->data);
-            break;
+        case Pause: m_paused = present && *static_cast<int *>(property->data); break;
+        case PausedForCache: m_pausedForCache = present && *static_cast<int *>(property->data); break;
+        case BufferingState: m_buffering = present ? int(*static_cast<int64_t *>(property->data)) : 0; break;
+        case CoreIdle: m_coreIdle = !present || *static_cast<int *>(property->data); break;
         case AudioPts:
             if (present && m_loaded && !m_audioReported) {
                 m_audioReported = true;
@@ -225,8 +216,7 @@ void TvPlayer::handleEvent(const mpv_event &event)
         refreshPlaybackState();
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -237,9 +227,7 @@ void TvPlayer::refreshPlaybackState()
     if (!m_loaded) {
         return;
     }
-    const State next = m_paused ? State::Paused
-                       : (m_pausedForCache || m_coreIdle) ? State::Buffering
-                                                          : State::Playing;
+    const State next = m_paused ? State::Paused : (m_pausedForCache || m_coreIdle) ? State::Buffering : State::Playing;
     if (next == State::Buffering && m_state == State::Buffering && m_buffering != m_shownBuffering)
         Q_EMIT stateChanged(m_state); // a new percentage
     m_shownBuffering = m_buffering;

@@ -15,7 +15,15 @@ namespace kes {
 class TvPlayer : public QObject {
     Q_OBJECT
 public:
-    enum class State { Idle, Opening, Buffering, Playing, Paused, Failed, Ended };
+    enum class State {
+        Idle,
+        Opening,
+        Buffering,
+        Playing,
+        Paused,
+        Failed,
+        Ended
+    };
 
     explicit TvPlayer(QObject *parent = nullptr);
     ~TvPlayer() override;

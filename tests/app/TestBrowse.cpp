@@ -2,7 +2,6 @@
 // row sets, the search box in both modes, the window's and the grid's keys, the
 // tray and grid menus, the compact layout and the local-province view.
 
-#include "support/WindowFixture.h"
 #include "app/AppSession.h"
 #include "app/GridMenu.h"
 #include "app/MainWindow.h"
@@ -14,6 +13,7 @@
 #include "catalogue/SearchController.h"
 #include "platform/NetworkState.h"
 #include "settings/SettingLists.h"
+#include "support/WindowFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -140,34 +140,58 @@ private Q_SLOTS:
         QTest::addColumn<QString>("parent");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("filter");
-        QTest::addColumn<int>("field");  // -1: no field condition
+        QTest::addColumn<int>("field"); // -1: no field condition
         QTest::addColumn<QString>("value");
         QTest::addColumn<int>("television"); // 1 TV only, 0 no TV, -1 either
-        QTest::addRow("genre") << "流派" << "新闻" << "电台类别 =  '新闻'" << int(Field::Category) << "新闻" << -1;
-        QTest::addRow("language") << "语种" << "英语" << "语言类型 =  '英语'" << int(Field::Language) << "英语" << -1;
-        QTest::addRow("learning english is a category") << "外语学习" << "英语" << "电台类别 =  '英语'"
-                                                          << int(Field::Category) << "英语" << -1;
-        QTest::addRow("learning cantonese is a category") << "外语学习" << "粤语" << "电台类别 =  '粤语'"
-                                                            << int(Field::Category) << "粤语" << -1;
-        QTest::addRow("cantonese language") << "语种" << "粤语" << "语言类型 =  '粤语'" << int(Field::Language)
-                                            << "粤语" << -1;
-        QTest::addRow("domestic region") << "国内电台" << "北京" << "视频类型<>'电视台'and 自定义2 =  '北京'"
-                                         << int(Field::Custom2) << "北京" << 0;
-        QTest::addRow("domestic") << "所有电台" << "国内电台" << "视频类型<>'电视台'and 电台国家='中国'"
-                                  << int(Field::Country) << "中国" << 0;
-        QTest::addRow("tv") << "所有电台" << "电视台" << "视频类型='电视台'" << -1 << "" << 1;
-        QTest::addRow("tv china") << "电视台" << "中国" << "视频类型='电视台'and 电台国家='中国'"
-                                  << int(Field::Country) << "中国" << 1;
-        QTest::addRow("tv china region") << "中国" << "北京" << "视频类型='电视台'and 自定义2 =  '北京'"
-                                         << int(Field::Custom2) << "北京" << 1;
-        QTest::addRow("tv country") << "欧洲" << "英国" << "视频类型='电视台'and 电台国家 =  '英国'"
-                                    << int(Field::Country) << "英国" << 1;
-        QTest::addRow("continent overrides") << "国外" << "亚洲" << "视频类型='电视台'and 自定义2='亚洲'"
-                                             << int(Field::Custom2) << "亚洲" << 1;
-        QTest::addRow("foreign media") << "所有电台" << "外媒中文台" << "电台类别 =  '外媒中文台'"
-                                       << int(Field::Category) << "外媒中文台" << -1;
-        QTest::addRow("genres shows all") << "所有电台" << "流派" << "" << -1 << "" << -1;
-        QTest::addRow("languages shows all") << "所有电台" << "语种" << "" << -1 << "" << -1;
+        QTest::addRow("genre") << "流派"
+                               << "新闻"
+                               << "电台类别 =  '新闻'" << int(Field::Category) << "新闻" << -1;
+        QTest::addRow("language") << "语种"
+                                  << "英语"
+                                  << "语言类型 =  '英语'" << int(Field::Language) << "英语" << -1;
+        QTest::addRow("learning english is a category") << "外语学习"
+                                                        << "英语"
+                                                        << "电台类别 =  '英语'" << int(Field::Category) << "英语" << -1;
+        QTest::addRow("learning cantonese is a category")
+            << "外语学习"
+            << "粤语"
+            << "电台类别 =  '粤语'" << int(Field::Category) << "粤语" << -1;
+        QTest::addRow("cantonese language") << "语种"
+                                            << "粤语"
+                                            << "语言类型 =  '粤语'" << int(Field::Language) << "粤语" << -1;
+        QTest::addRow("domestic region") << "国内电台"
+                                         << "北京"
+                                         << "视频类型<>'电视台'and 自定义2 =  '北京'" << int(Field::Custom2) << "北京"
+                                         << 0;
+        QTest::addRow("domestic") << "所有电台"
+                                  << "国内电台"
+                                  << "视频类型<>'电视台'and 电台国家='中国'" << int(Field::Country) << "中国" << 0;
+        QTest::addRow("tv") << "所有电台"
+                            << "电视台"
+                            << "视频类型='电视台'" << -1 << "" << 1;
+        QTest::addRow("tv china") << "电视台"
+                                  << "中国"
+                                  << "视频类型='电视台'and 电台国家='中国'" << int(Field::Country) << "中国" << 1;
+        QTest::addRow("tv china region") << "中国"
+                                         << "北京"
+                                         << "视频类型='电视台'and 自定义2 =  '北京'" << int(Field::Custom2) << "北京"
+                                         << 1;
+        QTest::addRow("tv country") << "欧洲"
+                                    << "英国"
+                                    << "视频类型='电视台'and 电台国家 =  '英国'" << int(Field::Country) << "英国" << 1;
+        QTest::addRow("continent overrides")
+            << "国外"
+            << "亚洲"
+            << "视频类型='电视台'and 自定义2='亚洲'" << int(Field::Custom2) << "亚洲" << 1;
+        QTest::addRow("foreign media") << "所有电台"
+                                       << "外媒中文台"
+                                       << "电台类别 =  '外媒中文台'" << int(Field::Category) << "外媒中文台" << -1;
+        QTest::addRow("genres shows all") << "所有电台"
+                                          << "流派"
+                                          << "" << -1 << "" << -1;
+        QTest::addRow("languages shows all") << "所有电台"
+                                             << "语种"
+                                             << "" << -1 << "" << -1;
     }
     void nodesFilterWithTheirExactTexts()
     {
@@ -282,14 +306,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addRow("offline") << false << "北京" << int(Prompter::Answer::Ok) << "电台类别 =  '新闻'"
                                  << "本地电台库导入出错,请检查是否联网或稍后再试！";
-        QTest::addRow("municipality") << true << "北京" << int(Prompter::Answer::Ok) << "自定义2 like'%北京%'" << "";
-        QTest::addRow("province with 省") << true << "广东省" << int(Prompter::Answer::Ok) << "自定义2 ='广东*'" << "";
+        QTest::addRow("municipality") << true << "北京" << int(Prompter::Answer::Ok) << "自定义2 like'%北京%'"
+                                      << "";
+        QTest::addRow("province with 省") << true << "广东省" << int(Prompter::Answer::Ok) << "自定义2 ='广东*'"
+                                          << "";
         QTest::addRow("nothing found, central stations")
             << true << "火星" << int(Prompter::Answer::Ok) << "电台名称 ='中央台*'"
             << "未找到您所在的省份或直辖市，是否希望直接导入中央人民普通电台？";
-        QTest::addRow("nothing found, declined") << true << "火星" << int(Prompter::Answer::Cancel)
-                                                 << "自定义2 like'%火星%'"
-                                                 << "未找到您所在的省份或直辖市，是否希望直接导入中央人民普通电台？";
+        QTest::addRow("nothing found, declined")
+            << true << "火星" << int(Prompter::Answer::Cancel) << "自定义2 like'%火星%'"
+            << "未找到您所在的省份或直辖市，是否希望直接导入中央人民普通电台？";
     }
     void localProvinceView()
     {
@@ -352,25 +378,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QStringList>("names");
         QTest::addRow("standard prefix, case ignored")
-            << false << false << "bb" << "电台名称 ='bb*'"
-            << QStringList{"BBC Radio 1", "BBC World Service", "bbc news tv"};
+            << false << false << "bb"
+            << "电台名称 ='bb*'" << QStringList{"BBC Radio 1", "BBC World Service", "bbc news tv"};
         QTest::addRow("fuzzy within news")
-            << true << false << "BBC" << "电台类别='新闻'and 电台名称 like '%bbc%'"
+            << true << false << "BBC"
+            << "电台类别='新闻'and 电台名称 like '%bbc%'"
             << QStringList{"BBC World Service", "CNN BBC Mix", "Radio BBC", "bbc news tv"};
         QTest::addRow("fuzzy within news and a country")
-            << true << true << "bbc" << "(电台类别='新闻')and (电台国家='美国') and 电台名称 like '%bbc%'"
-            << QStringList{"CNN BBC Mix"};
+            << true << true << "bbc"
+            << "(电台类别='新闻')and (电台国家='美国') and 电台名称 like '%bbc%'" << QStringList{"CNN BBC Mix"};
         QTest::addRow("chinese first character searches five fields")
             << false << false << "中"
-            << "电台名称 like'%中%'or 语言类型 like'%中%'or 电台国家 like'%中%'or 电台类别 like'%中%'or 自定义2 like'%中%'"
+            << "电台名称 like'%中%'or 语言类型 like'%中%'or 电台国家 like'%中%'or 电台类别 like'%中%'or 自定义2 "
+               "like'%中%'"
             << QStringList{"Radio Ab", "Voice of 中华", "中央人民广播电台", "北京交通广播"};
         QTest::addRow("chinese search in fuzzy mode too, exact case")
             << true << false << "中文abc"
-            << "电台名称 like'%中文abc%'or 语言类型 like'%中文abc%'or 电台国家 like'%中文abc%'or 电台类别 like'%中文abc%'or 自定义2 like'%中文abc%'"
+            << "电台名称 like'%中文abc%'or 语言类型 like'%中文abc%'or 电台国家 like'%中文abc%'or 电台类别 "
+               "like'%中文abc%'or 自定义2 like'%中文abc%'"
             << QStringList{};
         QTest::addRow("latin first, chinese later is a name search")
-            << false << false << "Voice of 中" << "电台名称 ='Voice of 中*'" << QStringList{"Voice of 中华"};
-        QTest::addRow("nothing found") << false << false << "zzz" << "电台名称 ='zzz*'" << QStringList{};
+            << false << false << "Voice of 中"
+            << "电台名称 ='Voice of 中*'" << QStringList{"Voice of 中华"};
+        QTest::addRow("nothing found") << false << false << "zzz"
+                                       << "电台名称 ='zzz*'" << QStringList{};
     }
     void searchBox()
     {
@@ -557,9 +588,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("region");
         QTest::addColumn<bool>("diagnose");
-        QTest::addRow("radio") << "普通电台" << "北京" << true;
-        QTest::addRow("tv") << "电视台" << "北京" << false;
-        QTest::addRow("hong kong tv") << "电视台" << "港澳台" << true;
+        QTest::addRow("radio") << "普通电台"
+                               << "北京" << true;
+        QTest::addRow("tv") << "电视台"
+                            << "北京" << false;
+        QTest::addRow("hong kong tv") << "电视台"
+                                      << "港澳台" << true;
     }
     void gridMenuOpeningRules()
     {

@@ -3,14 +3,14 @@
 // another station starts, the desktop media controls, rows that do not play
 // here, and the controls after a station fails to open.
 
-#include "support/MediaProbe.h"
-#include "support/TestPeers.h"
-#include "support/WindowFixture.h"
 #include "app/AppSession.h"
 #include "app/MediaControlsBinding.h"
 #include "platform/NetworkState.h"
 #include "playback/PlaybackCommands.h"
 #include "settings/Settings.h"
+#include "support/MediaProbe.h"
+#include "support/TestPeers.h"
+#include "support/WindowFixture.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,7 +29,10 @@ class TestCommands : public QObject {
     PlaybackCommands &commands() { return m_app.session->commands(); }
     Player &player() { return m_app.session->player(); }
     QString playing() { return m_app.session->playback().lastStationName(); }
-    bool waitForSound() { return QTest::qWaitFor([this] { return player().isPlaying(); }, 15000); }
+    bool waitForSound()
+    {
+        return QTest::qWaitFor([this] { return player().isPlaying(); }, 15000);
+    }
 
     static double mp3Seconds(const QString &file)
     {
@@ -45,10 +48,10 @@ private Q_SLOTS:
         Station tv = WindowFixture::audioStation("电视台一", icecast + "/tone.mp3");
         tv.setText(Field::VideoKind, QStringLiteral("电视台"));
         tv.setText(Field::StationKind, QStringLiteral("电视台"));
-        QVERIFY(m_app.writeStations({WindowFixture::audioStation("测试电台", icecast + "/tone.mp3"),
-                                     WindowFixture::audioStation("AAC电台", icecast + "/tone.aac"),
-                                     WindowFixture::audioStation("坏电台", TestPeers::httpBase() + "/missing.mp3"),
-                                     tv}));
+        QVERIFY(
+            m_app.writeStations({WindowFixture::audioStation("测试电台", icecast + "/tone.mp3"),
+                                 WindowFixture::audioStation("AAC电台", icecast + "/tone.aac"),
+                                 WindowFixture::audioStation("坏电台", TestPeers::httpBase() + "/missing.mp3"), tv}));
         m_records = m_app.dataPath("records");
         QVERIFY(QDir().mkpath(m_records));
         Settings settings;
@@ -177,7 +180,8 @@ private Q_SLOTS:
         QVERIFY(waitForSound());
         commands().toggleMute();
         commands().playByName("坏电台");
-        QTRY_VERIFY_WITH_TIMEOUT(!m_app.prompter->texts().isEmpty() && m_app.prompter->texts().last().startsWith("播放失败"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !m_app.prompter->texts().isEmpty() && m_app.prompter->texts().last().startsWith("播放失败"), 15000);
         QVERIFY(!commands().isPlaying());
         QVERIFY(!commands().isMuted());
         QVERIFY(!player().isPlaying());

@@ -3,9 +3,6 @@
 // key presses sent through the XTEST extension, reaching the commands (the
 // mute hotkey silences what the null sink hears).
 
-#include "support/SinkMonitor.h"
-#include "support/TestPeers.h"
-#include "support/WindowFixture.h"
 #include "app/AppSession.h"
 #include "app/GlobalHotkeyBinding.h"
 #include "app/HotkeyEdit.h"
@@ -17,6 +14,9 @@
 #include "platform/X11Hotkeys.h"
 #include "playback/PlaybackCommands.h"
 #include "settings/Settings.h"
+#include "support/SinkMonitor.h"
+#include "support/TestPeers.h"
+#include "support/WindowFixture.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -70,7 +70,10 @@ public:
 // Key presses through XTEST on a connection of the test's own.
 class Keyboard {
 public:
-    Keyboard() : m_display(XOpenDisplay(nullptr)) {}
+    Keyboard()
+        : m_display(XOpenDisplay(nullptr))
+    {
+    }
     ~Keyboard()
     {
         if (m_display)
@@ -125,11 +128,11 @@ class TestGlobalHotkeys : public QObject {
     {
         auto owned = std::make_unique<ScriptedHotkeys>();
         service = owned.get();
-        return std::make_unique<GlobalHotkeyBinding>(
-            m_app.session->settings(), m_app.session->commands(), std::move(owned), [foregrounds] {
-                if (foregrounds)
-                    ++*foregrounds;
-            });
+        return std::make_unique<GlobalHotkeyBinding>(m_app.session->settings(), m_app.session->commands(),
+                                                     std::move(owned), [foregrounds] {
+                                                         if (foregrounds)
+                                                             ++*foregrounds;
+                                                     });
     }
 
     bool onX11() const { return QGuiApplication::platformName() == QLatin1String("xcb"); }
@@ -193,7 +196,8 @@ private Q_SLOTS:
     // identifier matching in the dispatch order: volume up before volume down.
     void dispatchOrderLimitsAndMessages()
     {
-        openSession({{SettingKey::VolumeDownHotkey, Ctrl | 'D'}, {SettingKey::VolumeUpHotkey, Ctrl | 'U'},
+        openSession({{SettingKey::VolumeDownHotkey, Ctrl | 'D'},
+                     {SettingKey::VolumeUpHotkey, Ctrl | 'U'},
                      {SettingKey::FasterHotkey, Ctrl | 'F'}});
         ScriptedHotkeys *service = nullptr;
         int foregrounds = 0;
@@ -300,9 +304,9 @@ private Q_SLOTS:
         env.insert("DBUS_SESSION_BUS_ADDRESS", address);
         mock.setProcessEnvironment(env);
         mock.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        mock.start("/usr/bin/python3", {"-m", "dbusmock", "--session", "--template",
-                                        TestPeers::fixture("portal/global_shortcuts.py"), "--parameters",
-                                        R"({"taken": ["CTRL+ALT+j"]})"});
+        mock.start("/usr/bin/python3",
+                   {"-m", "dbusmock", "--session", "--template", TestPeers::fixture("portal/global_shortcuts.py"),
+                    "--parameters", R"({"taken": ["CTRL+ALT+j"]})"});
         auto stopMock = qScopeGuard([&mock] {
             mock.terminate();
             mock.waitForFinished(5000);
@@ -326,13 +330,13 @@ private Q_SLOTS:
         QSignalSpy pressed(service, &GlobalHotkeys::pressed);
         const auto activate = [&](quint16 id) {
             QDBusMessage signal = QDBusMessage::createMethodCall(portalName, "/org/freedesktop/portal/desktop",
-                                                               "org.freedesktop.DBus.Mock", "EmitSignal");
+                                                                 "org.freedesktop.DBus.Mock", "EmitSignal");
             signal << QString("org.freedesktop.portal.GlobalShortcuts") << QString("Activated") << QString("osta{sv}")
-                 << QVariantList{QVariant::fromValue(QDBusVariant(QVariant::fromValue(
-                                     QDBusObjectPath("/org/freedesktop/portal/desktop/session/mock/kestrune2")))),
-                                 QVariant::fromValue(QDBusVariant(QString("kestrune-%1").arg(id))),
-                                 QVariant::fromValue(QDBusVariant(qulonglong(0))),
-                                 QVariant::fromValue(QDBusVariant(QVariantMap()))};
+                   << QVariantList{QVariant::fromValue(QDBusVariant(QVariant::fromValue(
+                                       QDBusObjectPath("/org/freedesktop/portal/desktop/session/mock/kestrune2")))),
+                                   QVariant::fromValue(QDBusVariant(QString("kestrune-%1").arg(id))),
+                                   QVariant::fromValue(QDBusVariant(qulonglong(0))),
+                                   QVariant::fromValue(QDBusVariant(QVariantMap()))};
             return bus.call(signal).type() == QDBusMessage::ReplyMessage;
         };
         QVERIFY(!m_app.session->commands().isMuted());
@@ -362,7 +366,8 @@ private Q_SLOTS:
         const struct {
             KeySym lock;
             KeySym second;
-        } locks[] = {{NoSymbol, NoSymbol}, {XK_Caps_Lock, NoSymbol}, {XK_Num_Lock, NoSymbol}, {XK_Caps_Lock, XK_Num_Lock}};
+        } locks[]
+            = {{NoSymbol, NoSymbol}, {XK_Caps_Lock, NoSymbol}, {XK_Num_Lock, NoSymbol}, {XK_Caps_Lock, XK_Num_Lock}};
         for (const auto &lock : locks) {
             for (KeySym key : {lock.lock, lock.second})
                 if (key != NoSymbol)

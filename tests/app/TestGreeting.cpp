@@ -2,12 +2,12 @@
 // the test run's PulseAudio null sink: the chime with the greeting setting on,
 // silence with it off.
 
-#include "support/SinkMonitor.h"
-#include "support/WindowFixture.h"
-#include "support/TestPeers.h"
 #include "app/AppSession.h"
 #include "app/MainWindow.h"
 #include "settings/Settings.h"
+#include "support/SinkMonitor.h"
+#include "support/TestPeers.h"
+#include "support/WindowFixture.h"
 
 #include <QTest>
 
@@ -24,13 +24,10 @@ private Q_SLOTS:
     void init()
     {
         m_app.prepare(true);
-        QVERIFY(m_app.writeStations({WindowFixture::audioStation(QStringLiteral("测试电台"),
-                                                                 QStringLiteral("http://127.0.0.1:1/none.mp3"))}));
+        QVERIFY(m_app.writeStations(
+            {WindowFixture::audioStation(QStringLiteral("测试电台"), QStringLiteral("http://127.0.0.1:1/none.mp3"))}));
     }
-    void cleanup()
-    {
-        m_app.reset();
-    }
+    void cleanup() { m_app.reset(); }
 
     void firstShowGreetsWhenTheSettingIsOn_data()
     {

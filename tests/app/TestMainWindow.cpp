@@ -1,13 +1,13 @@
 // The main window on the real widgets: layout, tree clicks filtering the grid,
 // the grid's highlight and wheel rules, closing to the tray.
 
-#include "support/WindowFixture.h"
 #include "app/AppSession.h"
 #include "app/MainWindow.h"
-#include "platform/NetworkState.h"
 #include "app/StationGrid.h"
 #include "app/UserDataSeeder.h"
+#include "platform/NetworkState.h"
 #include "settings/Settings.h"
+#include "support/WindowFixture.h"
 
 #include <QLabel>
 #include <QScrollBar>
@@ -25,7 +25,6 @@ class TestMainWindow : public QObject {
 
     WindowFixture m_app;
 
-
 private Q_SLOTS:
     void init()
     {
@@ -33,10 +32,7 @@ private Q_SLOTS:
         UserDataSeeder::seedMissing();
         QVERIFY(m_app.open());
     }
-    void cleanup()
-    {
-        m_app.reset();
-    }
+    void cleanup() { m_app.reset(); }
 
     void frameHasTheFixedClientSizeAndStartTexts()
     {
@@ -60,14 +56,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<int>("field");
         QTest::addColumn<QString>("value");
-        QTest::addRow("genre") << "流派" << "新闻" << "电台类别 =  '新闻'" << int(Field::Category) << "新闻";
-        QTest::addRow("language") << "语种" << "英语" << "语言类型 =  '英语'" << int(Field::Language) << "英语";
-        QTest::addRow("learning english is a category") << "外语学习" << "英语" << "电台类别 =  '英语'"
-                                                          << int(Field::Category) << "英语";
-        QTest::addRow("domestic region") << "国内电台" << "河南" << "视频类型<>'电视台'and 自定义2 =  '河南'"
-                                         << int(Field::Custom2) << "河南";
-        QTest::addRow("tv country") << "亚洲" << "日本" << "视频类型='电视台'and 电台国家 =  '日本'"
-                                    << int(Field::Country) << "日本";
+        QTest::addRow("genre") << "流派"
+                               << "新闻"
+                               << "电台类别 =  '新闻'" << int(Field::Category) << "新闻";
+        QTest::addRow("language") << "语种"
+                                  << "英语"
+                                  << "语言类型 =  '英语'" << int(Field::Language) << "英语";
+        QTest::addRow("learning english is a category") << "外语学习"
+                                                        << "英语"
+                                                        << "电台类别 =  '英语'" << int(Field::Category) << "英语";
+        QTest::addRow("domestic region") << "国内电台"
+                                         << "河南"
+                                         << "视频类型<>'电视台'and 自定义2 =  '河南'" << int(Field::Custom2) << "河南";
+        QTest::addRow("tv country") << "亚洲"
+                                    << "日本"
+                                    << "视频类型='电视台'and 电台国家 =  '日本'" << int(Field::Country) << "日本";
     }
     void nodeClicksFilterTheGrid()
     {

@@ -4,9 +4,6 @@
 // the station and its song, and stopping from the taskbar ends the mute and
 // the recording.
 
-#include "support/WindowFixture.h"
-#include "support/BusCaller.h"
-#include "support/TestPeers.h"
 #include "app/AppSession.h"
 #include "app/MainWindow.h"
 #include "app/MediaControlsBinding.h"
@@ -14,6 +11,9 @@
 #include "app/TopStrip.h"
 #include "platform/MediaControls.h"
 #include "playback/Recorder.h"
+#include "support/BusCaller.h"
+#include "support/TestPeers.h"
+#include "support/WindowFixture.h"
 
 #include <QApplication>
 #include <QDBusArgument>
@@ -44,21 +44,16 @@ class TestMediaControlsWindow : public QObject {
     std::unique_ptr<BusCaller> m_shell; // the desktop shell
     WindowFixture m_app;
 
-    QVariantMap metadata()
-    {
-        return qdbus_cast<QVariantMap>(m_shell->property(PlayerIf, "Metadata"));
-    }
+    QVariantMap metadata() { return qdbus_cast<QVariantMap>(m_shell->property(PlayerIf, "Metadata")); }
     QString metadataTitle() { return metadata().value("xesam:title").toString(); }
-    QStringList metadataArtist()
-    {
-        return qdbus_cast<QStringList>(metadata().value("xesam:artist"));
-    }
+    QStringList metadataArtist() { return qdbus_cast<QStringList>(metadata().value("xesam:artist")); }
 
 private Q_SLOTS:
     void initTestCase()
     {
         m_shell = std::make_unique<BusCaller>(
-            QDBusConnection::connectToBus(TestPeers::value("DBUS_SESSION_BUS_ADDRESS"), "kes-test-shell"), Service, Path);
+            QDBusConnection::connectToBus(TestPeers::value("DBUS_SESSION_BUS_ADDRESS"), "kes-test-shell"), Service,
+            Path);
         QVERIFY(m_shell->connection().isConnected());
     }
     void init()
@@ -70,10 +65,7 @@ private Q_SLOTS:
         QVERIFY(m_app.open());
         QVERIFY(m_app.window->mediaControls()->controls().isStarted());
     }
-    void cleanup()
-    {
-        m_app.reset();
-    }
+    void cleanup() { m_app.reset(); }
     void cleanupTestCase()
     {
         m_shell.reset();

@@ -4,33 +4,33 @@
 // at the sink, presets across a restart, recording, diagnose, the error box of
 // a dead station and the offline message.
 
-#include "support/SinkMonitor.h"
-#include "support/WindowFixture.h"
-#include "support/TestPeers.h"
 #include "app/AppSession.h"
+#include "app/GridMenu.h"
 #include "app/MainWindow.h"
 #include "app/StationGrid.h"
 #include "app/TopStrip.h"
 #include "platform/NetworkState.h"
 #include "platform/Paths.h"
-#include "app/GridMenu.h"
 #include "playback/PresetSlots.h"
 #include "playback/Recorder.h"
 #include "settings/Settings.h"
+#include "support/SinkMonitor.h"
+#include "support/TestPeers.h"
+#include "support/WindowFixture.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
-#include <QSlider>
-#include <QSystemTrayIcon>
+#include <QMimeData>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QStackedWidget>
+#include <QSystemTrayIcon>
 #include <QTcpServer>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
-#include <QMimeData>
 #include <QUrl>
 
 using namespace kes;
@@ -70,9 +70,11 @@ private Q_SLOTS:
     {
         m_app.prepare(true);
         QVERIFY(m_app.writeStations(
-            {WindowFixture::audioStation("测试电台", QStringLiteral("http://127.0.0.1:%1/tone.mp3").arg(TestPeers::value("ICECAST_PORT"))),
+            {WindowFixture::audioStation(
+                 "测试电台", QStringLiteral("http://127.0.0.1:%1/tone.mp3").arg(TestPeers::value("ICECAST_PORT"))),
              WindowFixture::audioStation("坏电台", TestPeers::httpBase() + "/missing.mp3"),
-             WindowFixture::audioStation("国标台", QStringLiteral("http://127.0.0.1:%1/gbk.mp3").arg(TestPeers::value("ICY_PORT")))}));
+             WindowFixture::audioStation(
+                 "国标台", QStringLiteral("http://127.0.0.1:%1/gbk.mp3").arg(TestPeers::value("ICY_PORT")))}));
         {
             // No greeting sound (it would mix into what the sink hears); the
             // mute and record hotkeys Ctrl+M and F7.
@@ -232,14 +234,14 @@ private Q_SLOTS:
             levels.append(sink.level(end - SinkMonitor::Rate / 2, end));
         };
         QCOMPARE(top->volumeBar->value(), 35);
-        phase({});                                               // 35/40
-        phase([&] { top->volumeBar->setValue(20); });            // 20/40
-        phase([&] { top->muteButton->click(); });                // muted
+        phase({});                                    // 35/40
+        phase([&] { top->volumeBar->setValue(20); }); // 20/40
+        phase([&] { top->muteButton->click(); });     // muted
         QCOMPARE(top->muteButton->toolTip(), QString("取消静音"));
-        phase([&] { top->muteButton->click(); });                // full volume
+        phase([&] { top->muteButton->click(); }); // full volume
         QCOMPARE(top->muteButton->toolTip(), QString("静音"));
-        phase([&] { top->fasterAction->trigger(); });            // 50715 Hz
-        phase([&] { top->normalSpeedAction->trigger(); });       // 44100 Hz
+        phase([&] { top->fasterAction->trigger(); });      // 50715 Hz
+        phase([&] { top->normalSpeedAction->trigger(); }); // 44100 Hz
 
         QCOMPARE(levels.size(), 6);
         const double start = levels[0].peak;
@@ -249,9 +251,12 @@ private Q_SLOTS:
         QVERIFY2(levels[2].peak < 0.002, qPrintable(QString::number(levels[2].peak)));
         QVERIFY2(near(levels[3].peak / start, 40.0 / 35.0), qPrintable(QString::number(levels[3].peak / start)));
         // The 1 kHz tone: 200 crossings per 100 ms, 230 at 50715/44100 of the rate.
-        QVERIFY2(qAbs(levels[3].crossingsPer100ms - 200) <= 4, qPrintable(QString::number(levels[3].crossingsPer100ms)));
-        QVERIFY2(qAbs(levels[4].crossingsPer100ms - 230) <= 5, qPrintable(QString::number(levels[4].crossingsPer100ms)));
-        QVERIFY2(qAbs(levels[5].crossingsPer100ms - 200) <= 4, qPrintable(QString::number(levels[5].crossingsPer100ms)));
+        QVERIFY2(qAbs(levels[3].crossingsPer100ms - 200) <= 4,
+                 qPrintable(QString::number(levels[3].crossingsPer100ms)));
+        QVERIFY2(qAbs(levels[4].crossingsPer100ms - 230) <= 5,
+                 qPrintable(QString::number(levels[4].crossingsPer100ms)));
+        QVERIFY2(qAbs(levels[5].crossingsPer100ms - 200) <= 4,
+                 qPrintable(QString::number(levels[5].crossingsPer100ms)));
     }
 
     // A preset stored in one run plays by its key in the next.
@@ -363,8 +368,8 @@ private Q_SLOTS:
         for (const QString &name : {QStringLiteral("第一段.mp3"), QStringLiteral("second tone.mp3")}) {
             const QString path = m_app.dir.filePath(name);
             QProcess ffmpeg;
-            ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=500:duration=20",
-                                    "-c:a", "libmp3lame", path});
+            ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=500:duration=20", "-c:a",
+                                    "libmp3lame", path});
             QVERIFY(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
             paths.append(path);
         }

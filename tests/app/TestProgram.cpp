@@ -1,9 +1,9 @@
 // The program as a user starts it: the real executable on a data folder of its
 // own, its windows read back from the X server (titles as the desktop shows them).
 
-#include "support/ProgramRuns.h"
 #include "catalogue/StationTable.h"
 #include "settings/Settings.h"
+#include "support/ProgramRuns.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -19,7 +19,6 @@
 using namespace kes;
 
 namespace {
-
 
 // Output of a short command ("" when it fails).
 QString run(const QString &program, const QStringList &arguments)
@@ -41,8 +40,8 @@ bool succeeds(const QString &program, const QStringList &arguments)
 // The mapped windows of one process, as xdotool finds them, and their titles.
 QStringList visibleWindows(qint64 pid)
 {
-    return run(QStringLiteral("xdotool"),
-               {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)})
+    return run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                           QStringLiteral("--pid"), QString::number(pid)})
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 QString windowName(const QString &window)
@@ -70,8 +69,8 @@ qulonglong windowTitled(qint64 pid, const QString &title)
 QRect screenGeometry(qulonglong window)
 {
     QRect rect;
-    const QString shell = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
-                                                        QString::number(window)});
+    const QString shell = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"),
+                                                          QStringLiteral("--shell"), QString::number(window)});
     for (const QString &line : shell.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const int value = line.section(QLatin1Char('='), 1).toInt();
         if (line.startsWith(QStringLiteral("X=")))
@@ -102,8 +101,8 @@ class TestProgram : public QObject {
     {
         const QString path = m_runs.root() + QLatin1Char('/') + name;
         QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=500:duration=20",
-                                                 "-c:a", "libmp3lame", path});
+        ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                                "sine=frequency=500:duration=20", "-c:a", "libmp3lame", path});
         return ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0 ? path : QString();
     }
 
@@ -156,7 +155,8 @@ private Q_SLOTS:
         QTRY_VERIFY2_WITH_TIMEOUT(visibleTitles(program->processId()).contains(QStringLiteral("本地测试台")),
                                   qPrintable(visibleTitles(program->processId()).join(QLatin1Char('|'))), 20000);
         for (const QString &title : visibleTitles(program->processId()))
-            QVERIFY2(!title.contains(QStringLiteral("Kestrune")) || title == QStringLiteral("Kestrune"), qPrintable(title));
+            QVERIFY2(!title.contains(QStringLiteral("Kestrune")) || title == QStringLiteral("Kestrune"),
+                     qPrintable(title));
     }
 
     // The compact button's round trip (a new native window each way) leaves
@@ -169,8 +169,10 @@ private Q_SLOTS:
         wm.setProcessChannelMode(QProcess::ForwardedOutputChannel); // its menu warnings do not matter here
         wm.start(QStringLiteral("openbox"), {});
         QVERIFY(wm.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                                     .contains(QStringLiteral("window id")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                .contains(QStringLiteral("window id")),
+            10000);
 
         QProcess *program = start(); // a first start shows the window
         QVERIFY(program->waitForStarted());
@@ -186,7 +188,8 @@ private Q_SLOTS:
                               QString::number(compactButton.x()), QString::number(compactButton.y()),
                               QStringLiteral("click"), QStringLiteral("1")}));
             QTRY_VERIFY_WITH_TIMEOUT((window = windowTitled(program->processId(), QStringLiteral("Kestrune"))) != 0
-                                         && screenGeometry(window).height() == height, 10000);
+                                         && screenGeometry(window).height() == height,
+                                     10000);
         }
         // The window manager places a window before it maps it.
         QCOMPARE(screenGeometry(window).topLeft(), place);
@@ -216,7 +219,8 @@ private Q_SLOTS:
         QProcess *running = start();
         QVERIFY(running->waitForStarted());
         const QString runtime = environment().value(QStringLiteral("XDG_RUNTIME_DIR"));
-        QTRY_VERIFY_WITH_TIMEOUT(!QDir(runtime).entryList({QStringLiteral("kestrune-*")}, QDir::System).isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QDir(runtime).entryList({QStringLiteral("kestrune-*")}, QDir::System).isEmpty(),
+                                 15000);
         // A program that found no notification area yet shows its window at
         // once, and the hand-over could not be told from that.
         if (visibleTitles(running->processId()).contains(QStringLiteral("Kestrune")))

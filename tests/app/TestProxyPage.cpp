@@ -1,13 +1,13 @@
 // The proxy page: the switch enabling the address and the import, the
 // suggestions imported from the site's /proxy.txt (the local HTTP server),
 // the offline message, and OK / Apply writing the settings.
-#include "support/WindowFixture.h"
-#include "support/TestPeers.h"
 #include "app/ProxySettingsPage.h"
 #include "platform/NetworkState.h"
 #include "platform/Paths.h"
 #include "settings/Settings.h"
 #include "settings/StreamProxy.h"
+#include "support/TestPeers.h"
+#include "support/WindowFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>

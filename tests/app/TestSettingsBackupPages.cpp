@@ -15,14 +15,14 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QTableWidget>
-#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace kes;
 
@@ -33,7 +33,8 @@ Station row(const QString &name, const QString &category, const QString &favouri
 {
     Station s = WindowFixture::audioStation(name, QStringLiteral("http://127.0.0.1:1/") + name);
     s.setText(Field::Category, category);
-    for (auto [field, text] : {std::pair{Field::Favourite, favourite}, {Field::Custom1, listened}, {Field::Group, group}}) {
+    for (auto [field, text] :
+         {std::pair{Field::Favourite, favourite}, {Field::Custom1, listened}, {Field::Group, group}}) {
         if (!text.isEmpty())
             s.setText(field, text);
     }
@@ -98,13 +99,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QStringList>("rows");
-        QTest::newRow("PG18+") << "clearPg18Button" << "PG18+电台列表已清空！"
+        QTest::newRow("PG18+") << "clearPg18Button"
+                               << "PG18+电台列表已清空！"
                                << QStringList{"我的台|★||", "新闻台|★|今日收听|夜", "音乐台|||"};
-        QTest::newRow("user-defined") << "clearCustomButton" << "用户自定义电台已清空！"
+        QTest::newRow("user-defined") << "clearCustomButton"
+                                      << "用户自定义电台已清空！"
                                       << QStringList{"成人台|★|今日收听|夜", "新闻台|★|今日收听|夜", "音乐台|||"};
-        QTest::newRow("favourites") << "clearFavouritesButton" << "收藏夹已清空！"
-                                    << QStringList{"成人台||今日收听|夜", "我的台|||", "新闻台||今日收听|夜", "音乐台|||"};
-        QTest::newRow("listened today") << "clearListenedButton" << "今日收听列表已清空！"
+        QTest::newRow("favourites") << "clearFavouritesButton"
+                                    << "收藏夹已清空！"
+                                    << QStringList{"成人台||今日收听|夜", "我的台|||", "新闻台||今日收听|夜",
+                                                   "音乐台|||"};
+        QTest::newRow("listened today") << "clearListenedButton"
+                                        << "今日收听列表已清空！"
                                         << QStringList{"成人台|★||夜", "我的台|★||", "新闻台|★||夜", "音乐台|||"};
         QTest::newRow("groups") << "clearGroupsButton" << QString()
                                 << QStringList{"成人台|★|今日收听|", "我的台|★||", "新闻台|★|今日收听|", "音乐台|||"};

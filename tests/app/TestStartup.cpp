@@ -1,7 +1,6 @@
 // Start-up and exit of the program: seeding, broken files, ll.dat, the
 // listened-today day rule, the start node and the exit command.
 
-#include "support/RecordingPrompter.h"
 #include "app/AppSession.h"
 #include "app/StartupState.h"
 #include "app/UserDataSeeder.h"
@@ -10,6 +9,7 @@
 #include "platform/Paths.h"
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
+#include "support/RecordingPrompter.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -125,8 +125,8 @@ private Q_SLOTS:
         const QStringList aside = QDir(m_data).entryList({file + ".broken-*"}, QDir::AllEntries | QDir::NoDotAndDotDot);
         QCOMPARE(aside.size(), 1);
         QString text = prompter.messages.first().text;
-        QVERIFY2(text.startsWith((file == "rd.cds" ? "电台数据文件 " : "分类目录文件 ") + file + " " + problem + "，已另存为 "
-                                 + aside.first() + "，"),
+        QVERIFY2(text.startsWith((file == "rd.cds" ? "电台数据文件 " : "分类目录文件 ") + file + " " + problem
+                                 + "，已另存为 " + aside.first() + "，"),
                  qPrintable(text));
         text.remove(aside.first()).remove(file);
         QVERIFY2(!text.contains(QRegularExpression("[A-Za-z]")), qPrintable(text));
@@ -151,8 +151,9 @@ private Q_SLOTS:
         loaded.theme = 3;
         loaded.locationService = "https://geo.example/ip";
         QVERIFY(loaded.save(m_data + "/Kes/ll.dat", QDate(2026, 12, 31)));
-        QCOMPARE(readAll(m_data + "/Kes/ll.dat"),
-                 QByteArray("[ll]\nlocal=https://geo.example/ip\ntime=1231\nlastnumber=河南交通广播\nloud1=12\ntheme=3\n"));
+        QCOMPARE(
+            readAll(m_data + "/Kes/ll.dat"),
+            QByteArray("[ll]\nlocal=https://geo.example/ip\ntime=1231\nlastnumber=河南交通广播\nloud1=12\ntheme=3\n"));
         const StartupState again = StartupState::load(m_data + "/Kes/ll.dat", StartupState(), today);
         QCOMPARE(again.lastStation, loaded.lastStation);
         QCOMPARE(again.volume, 12);
@@ -210,7 +211,8 @@ private Q_SLOTS:
 
         session.settings().setValue(SettingKey::StartupCategory, -1);
         session.startUpBlock();
-        QCOMPARE(prompter.texts(), QStringList{"加载错误,请至软件设置--启动标签--设置<启动后自动定位到...>的相关设置！"});
+        QCOMPARE(prompter.texts(),
+                 QStringList{"加载错误,请至软件设置--启动标签--设置<启动后自动定位到...>的相关设置！"});
         QCOMPARE(prompter.messages.first().icon, Prompter::Icon::Error);
         QVERIFY(prompter.messages.first().topmost);
     }

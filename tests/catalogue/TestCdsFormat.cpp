@@ -33,15 +33,16 @@ std::vector<Station> sampleRows()
     Station plan;
     plan.setText(Field::Name, QStringLiteral("中国之声"));
     plan.setText(Field::BitRate, QStringLiteral("64kbps"));
-    plan.setText(Field::Favourite, QString());        // empty, not null
+    plan.setText(Field::Favourite, QString()); // empty, not null
     plan.setText(Field::Weibo, QStringLiteral("a\tb\\c\nd\re"));
     plan.setText(Field::Custom2, QStringLiteral("𠀀北京")); // a surrogate pair
-    plan.setDateTime(Field::StartTime, CdsDateTime::fromDateTime(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999))));
+    plan.setDateTime(Field::StartTime,
+                     CdsDateTime::fromDateTime(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999))));
     plan.setDateTime(Field::EndTime, CdsDateTime::fromDateTime(QDateTime(QDate(1899, 12, 29), QTime(6, 0))));
     plan.setInterval(-42);
 
     Station tv;
-    tv.setText(Field::Name, QString(300, u'长')); // cut to 255
+    tv.setText(Field::Name, QString(300, u'长'));  // cut to 255
     tv.setText(Field::BitRate, QString(60, u'k')); // cut to 50
     tv.setText(Field::VideoKind, QStringLiteral("电视台"));
     tv.setInterval(std::numeric_limits<qint32>::max());
@@ -125,12 +126,16 @@ private Q_SLOTS:
     {
         Station only;
         only.setText(Field::Name, QStringLiteral("A"));
-        only.setDateTime(Field::StartTime, CdsDateTime::fromDateTime(QDateTime(QDate(2023, 3, 15), QTime(12, 34, 56, 789))));
+        only.setDateTime(Field::StartTime,
+                         CdsDateTime::fromDateTime(QDateTime(QDate(2023, 3, 15), QTime(12, 34, 56, 789))));
         const QByteArray packet = CdsFormat::encode({only});
         QCOMPARE(packet.left(24), header(20, 1));
         const QByteArray name = QStringLiteral("电台名称").toUtf8();
         const QByteArray firstColumn = char(name.size()) + name
-            + QByteArray::fromHex("02004a000000" "0100" "05") + "WIDTH" + QByteArray::fromHex("02000200fe01");
+                                       + QByteArray::fromHex("02004a000000"
+                                                             "0100"
+                                                             "05")
+                                       + "WIDTH" + QByteArray::fromHex("02000200fe01");
         QCOMPARE(packet.mid(24, firstColumn.size()), firstColumn);
         const QByteArray bitRate = QStringLiteral("编码率").toUtf8();
         QVERIFY(packet.contains(QByteArray(char(bitRate.size()) + bitRate + QByteArray::fromHex("01004a0000000100")
@@ -138,13 +143,16 @@ private Q_SLOTS:
         const QByteArray start = QStringLiteral("开始时间").toUtf8();
         QVERIFY(packet.contains(QByteArray(char(start.size()) + start + QByteArray::fromHex("0800080000000000"))));
         const QByteArray interval = QStringLiteral("间隔").toUtf8();
-        QVERIFY(packet.contains(QByteArray(char(interval.size()) + interval + QByteArray::fromHex("0400010000000000"))));
+        QVERIFY(
+            packet.contains(QByteArray(char(interval.size()) + interval + QByteArray::fromHex("0400010000000000"))));
 
         // Row: status, null map (2 bits a column, low bits first), name, start.
         const double days = 45000 + (12 * 3600 + 34 * 60 + 56) * 1000.0 / 86400000.0 + 789 / 86400000.0;
         const double written = 45000 + ((12 * 3600 + 34 * 60 + 56) * 1000 + 789) / 86400000.0;
         QVERIFY(qAbs(days - written) < 1e-9);
-        QByteArray row = QByteArray::fromHex("00" "5454555555") + QByteArray::fromHex("0200") + "A" + '\0';
+        QByteArray row = QByteArray::fromHex("00"
+                                             "5454555555")
+                         + QByteArray::fromHex("0200") + "A" + '\0';
         row.append(reinterpret_cast<const char *>(&written), 8); // little-endian machine
         QVERIFY(packet.endsWith(QByteArray(QByteArray::fromHex("0000") + row)));
     }
@@ -164,8 +172,8 @@ private Q_SLOTS:
         QCOMPARE(a.interval(), -3);
         QCOMPARE(a.text(Field::Category), QStringLiteral("新闻"));
         QCOMPARE(a.text(Field::Favourite), QStringLiteral("★"));
-        QCOMPARE(a.text(Field::Custom1), QStringLiteral("今日收听")); // fixed-size 8-bit text
-        QVERIFY(a.isNull(Field::Country));                                // not in the file
+        QCOMPARE(a.text(Field::Custom1), QStringLiteral("今日收听"));                       // fixed-size 8-bit text
+        QVERIFY(a.isNull(Field::Country));                                                  // not in the file
         QCOMPARE(loaded.rows[1].text(Field::Address), QStringLiteral("http://例子.cn/流")); // GB18030
         const Station &merged = loaded.rows[2];
         QCOMPARE(merged.text(Field::Name), QStringLiteral("丙台"));
@@ -221,8 +229,14 @@ private Q_SLOTS:
         QTest::newRow("absurd row count") << oneColumnPacket(0xFFFFFFFF, QByteArray(100, '\0')) << "行数";
         QByteArray columns = header(60000, 0) + QByteArray(100, '\0');
         QTest::newRow("absurd column count") << columns << "列数";
-        QTest::newRow("text past the end") << oneColumnPacket(1, QByteArray::fromHex("0000" "ff7f") + "ab") << "超出";
-        QTest::newRow("odd UTF-16 length") << oneColumnPacket(1, QByteArray::fromHex("0000" "0300") + "abc") << "奇数";
+        QTest::newRow("text past the end") << oneColumnPacket(1, QByteArray::fromHex("0000"
+                                                                                     "ff7f")
+                                                                     + "ab")
+                                           << "超出";
+        QTest::newRow("odd UTF-16 length") << oneColumnPacket(1, QByteArray::fromHex("0000"
+                                                                                     "0300")
+                                                                     + "abc")
+                                           << "奇数";
         QByteArray headerSize = oneColumnPacket(0, {});
         headerSize[8] = 10;
         QTest::newRow("header size") << headerSize << "头部";
@@ -246,7 +260,8 @@ private Q_SLOTS:
         const QString path = dir.filePath("rd.cds");
         QVERIFY(writeFile(path, "old"));
         // A hard link sees in-place writes; a rename leaves it on the old file.
-        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("old-view")).constData()) == 0);
+        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("old-view")).constData())
+                == 0);
         QString error;
         QVERIFY(CdsFormat::save(path, sampleRows(), &error));
         QCOMPARE(readAll(path), CdsFormat::encode(sampleRows()));
@@ -268,8 +283,8 @@ private Q_SLOTS:
         int audio = 0;
         int tv = 0;
         for (const Station &station : seed.rows) {
-            for (Field field : {Field::StartTime, Field::EndTime, Field::Favourite, Field::PlanKind, Field::FinishAction,
-                                Field::Cycle, Field::Interval, Field::Group, Field::Custom1})
+            for (Field field : {Field::StartTime, Field::EndTime, Field::Favourite, Field::PlanKind,
+                                Field::FinishAction, Field::Cycle, Field::Interval, Field::Group, Field::Custom1})
                 QVERIFY(station.isNull(field));
             QVERIFY(!station.text(Field::Name).isEmpty());
             QVERIFY(!station.text(Field::Address).isEmpty());
@@ -323,7 +338,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         // No \N anywhere: a hand-written list, its empty cells are null.
-        QVERIFY(writeFile(dir.filePath("list.tsv"), "电台类型\t电台名称\t视频类型\r\n普通电台\t甲\t\r\n电视台\t乙\t电视台\r\n"));
+        QVERIFY(writeFile(dir.filePath("list.tsv"),
+                          "电台类型\t电台名称\t视频类型\r\n普通电台\t甲\t\r\n电视台\t乙\t电视台\r\n"));
         QCOMPARE(kescat({"build", dir.filePath("list.tsv"), dir.filePath("list.cds")}).exitCode, 0);
         CdsFormat::LoadResult list = CdsFormat::load(dir.filePath("list.cds"));
         QCOMPARE(list.rows.size(), size_t(2));
@@ -360,11 +376,12 @@ private Q_SLOTS:
     void kescatBuildAmendsRowsByAddress()
     {
         QTemporaryDir dir;
-        QVERIFY(writeFile(dir.filePath("list.tsv"), "电台名称\t电台类别\t电台地址\n甲\t新闻\thttp://a/\n乙\t综合\thttp://b/\n"));
+        QVERIFY(writeFile(dir.filePath("list.tsv"),
+                          "电台名称\t电台类别\t电台地址\n甲\t新闻\thttp://a/\n乙\t综合\thttp://b/\n"));
         QVERIFY(writeFile(dir.filePath("amend.tsv"),
                           "# comments go anywhere\n电台地址\t电台类别\t电台名称\n# why\nhttp://b/\t英语\t\n"));
-        const KescatRun run = kescat({"build", dir.filePath("list.tsv"), dir.filePath("list.cds"), "--amend",
-                                      dir.filePath("amend.tsv")});
+        const KescatRun run = kescat(
+            {"build", dir.filePath("list.tsv"), dir.filePath("list.cds"), "--amend", dir.filePath("amend.tsv")});
         QVERIFY2(run.exitCode == 0, run.err.constData());
         const CdsFormat::LoadResult list = CdsFormat::load(dir.filePath("list.cds"));
         QCOMPARE(list.rows.size(), size_t(2));
@@ -381,15 +398,15 @@ private Q_SLOTS:
         };
         for (const auto &[text, message] : bad) {
             QVERIFY(writeFile(dir.filePath("amend.tsv"), text));
-            const KescatRun failed = kescat({"build", dir.filePath("list.tsv"), dir.filePath("bad.cds"), "--amend",
-                                             dir.filePath("amend.tsv")});
+            const KescatRun failed = kescat(
+                {"build", dir.filePath("list.tsv"), dir.filePath("bad.cds"), "--amend", dir.filePath("amend.tsv")});
             QCOMPARE(failed.exitCode, 1);
             QVERIFY2(failed.err.contains(message), failed.err.constData());
         }
         QVERIFY(writeFile(dir.filePath("twice.tsv"), "电台名称\t电台地址\n甲\thttp://a/\n乙\thttp://a/\n"));
         QVERIFY(writeFile(dir.filePath("amend.tsv"), "电台地址\t电台名称\nhttp://a/\t丙\n"));
-        const KescatRun ambiguous = kescat({"build", dir.filePath("twice.tsv"), dir.filePath("bad.cds"), "--amend",
-                                            dir.filePath("amend.tsv")});
+        const KescatRun ambiguous = kescat(
+            {"build", dir.filePath("twice.tsv"), dir.filePath("bad.cds"), "--amend", dir.filePath("amend.tsv")});
         QCOMPARE(ambiguous.exitCode, 1);
         QVERIFY2(ambiguous.err.contains("2 rows"), ambiguous.err.constData());
     }

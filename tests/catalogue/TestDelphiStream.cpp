@@ -169,8 +169,8 @@ private Q_SLOTS:
         QTest::newRow("binary longer than stream") << head + hex("01780a001000000102") << "ends inside";
         QTest::newRow("wide string longer than stream") << head + hex("01781200000040410000") << "ends inside";
         QTest::newRow("collection item without list") << head + hex("01780e0200000000") << "list marker";
-        QTest::newRow("child position not an integer") << QByteArray("TPF0") + hex("F208") + hex("015401410000")
-                                                       << "child position";
+        QTest::newRow("child position not an integer")
+            << QByteArray("TPF0") + hex("F208") + hex("015401410000") << "child position";
         QTest::newRow("missing end of children") << head + hex("00") << "ends inside";
         QByteArray deep = head + hex("0178");
         deep += QByteArray(DelphiStream::MaxNesting + 5, char(DelphiValueType::List));
@@ -190,8 +190,8 @@ private Q_SLOTS:
     {
         // Properties x (null) and y (Int8 5), then a collection c whose item has
         // a null property n: a null is a value without payload.
-        const QByteArray stream = "TPF0" + hex("01540141") + hex("017800") + hex("01790205")
-            + hex("01630e01016e000000") + hex("0000");
+        const QByteArray stream
+            = "TPF0" + hex("01540141") + hex("017800") + hex("01790205") + hex("01630e01016e000000") + hex("0000");
         QString error;
         const std::optional<DelphiObject> object = DelphiStream::read(stream, &error);
         QVERIFY2(object, qPrintable(error));
@@ -258,8 +258,8 @@ private Q_SLOTS:
         object.setProperty("Width", DelphiValue::integer(5));
         object.setProperty("Width", DelphiValue::integer(500)); // replaced in place
         QCOMPARE(object.properties.size(), size_t(1));
-        QCOMPARE(DelphiStream::write(object), QByteArray("TPF0") + hex("0954547265655669657700") + "\x05Width"
-                                                  + hex("03f401") + hex("0000"));
+        QCOMPARE(DelphiStream::write(object),
+                 QByteArray("TPF0") + hex("0954547265655669657700") + "\x05Width" + hex("03f401") + hex("0000"));
 
         QString error;
         object.setProperty(QByteArray(256, 'P'), DelphiValue::integer(1));

@@ -9,7 +9,8 @@ namespace {
 // A row for the filter: its stored texts, folded on request.
 class TestRow : public FilterRow {
 public:
-    TestRow(const Station &station, bool folded) : m_station(station)
+    TestRow(const Station &station, bool folded)
+        : m_station(station)
     {
         for (int i = 0; i < kFieldCount; ++i) {
             const Field field = static_cast<Field>(i);
@@ -98,8 +99,10 @@ private Q_SLOTS:
         QTest::newRow("like %% alone") << "电台名称 like '%%'" << false << true << true;
         QTest::newRow("like Unicode folding") << "自定义2 like '%école%'" << true << false << true;
         // and binds tighter than or; parentheses
-        QTest::newRow("and over or") << "电台国家='英国' or 视频类型='电视台' and 电台国家='美国'" << false << true << false;
-        QTest::newRow("parentheses") << "(电台国家='英国' or 视频类型='电视台') and 电台国家='中国'" << false << false << true;
+        QTest::newRow("and over or") << "电台国家='英国' or 视频类型='电视台' and 电台国家='美国'" << false << true
+                                     << false;
+        QTest::newRow("parentheses") << "(电台国家='英国' or 视频类型='电视台') and 电台国家='中国'" << false << false
+                                     << true;
         QTest::newRow("nested") << "((电台国家='英国'))and((电台类别='新闻'or 电台类别='x'))" << false << true << false;
         // blanks are optional next to operators, after quotes, before keywords
         QTest::newRow("no blanks") << "视频类型='电视台'and 电台国家<>'中国'" << false << false << false;
@@ -113,9 +116,9 @@ private Q_SLOTS:
         QTest::newRow("doubled quote") << "电台名称='O''Brien TV'" << false << false << true;
         QTest::newRow("doubled quote prefix") << "电台名称='o''b*'" << true << false << true;
         // the forms the program writes
-        QTest::newRow("search, Chinese text")
-            << "电台名称 like'%新闻%'or 语言类型 like'%新闻%'or 电台国家 like'%新闻%'or 电台类别 like'%新闻%'or 自定义2 like'%新闻%'"
-            << false << true << false;
+        QTest::newRow("search, Chinese text") << "电台名称 like'%新闻%'or 语言类型 like'%新闻%'or 电台国家 "
+                                                 "like'%新闻%'or 电台类别 like'%新闻%'or 自定义2 like'%新闻%'"
+                                              << false << true << false;
         QTest::newRow("search, fuzzy") << "电台类别='新闻'and 电台名称 like '%bbc%'" << true << true << false;
         QTest::newRow("search, fuzzy in country")
             << "(电台类别='新闻')and (电台国家='英国')and 电台名称 like '%bbc%'" << true << true << false;

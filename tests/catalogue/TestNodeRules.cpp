@@ -47,54 +47,89 @@ private Q_SLOTS:
         QTest::addColumn<Page>("page");
 
         const Page grid = Page::StationGrid;
-        QTest::addRow("root 收藏夹") << "收藏夹" << "" << true << "收藏 =  '★' or 电台分组 <>''" << true << grid;
-        QTest::addRow("root 所有电台") << "所有电台" << "" << true << Keep << false << grid;
-        QTest::addRow("根目录") << "根目录" << "收藏夹" << false << "收藏 =  '★'" << true << grid;
-        QTest::addRow("group") << "爵士" << "收藏夹" << false << "电台分组 =  '爵士'" << true << grid;
-        QTest::addRow("group with quote") << "Tom's" << "收藏夹" << false << "电台分组 =  'Tom''s'" << true << grid;
-        QTest::addRow("group named like a category") << "英语" << "收藏夹" << false << "电台分组 =  '英语'" << true << grid;
-        QTest::addRow("group named 所有电台") << "所有电台" << "收藏夹" << false << "电台分组 =  '所有电台'" << true << grid;
-        QTest::addRow("group named 国内电台") << "国内电台" << "收藏夹" << false << "电台分组 =  '国内电台'" << true << grid;
-        QTest::addRow("genre") << "摇滚乐" << "流派" << false << "电台类别 =  '摇滚乐'" << true << grid;
-        QTest::addRow("genre 佛教") << "佛教" << "流派" << false << "电台类别 =  '佛教'" << true << grid;
-        QTest::addRow("language 英语") << "英语" << "语种" << false << "语言类型 =  '英语'" << true << grid;
-        QTest::addRow("language 粤语") << "粤语" << "语种" << false << "语言类型 =  '粤语'" << true << grid;
-        QTest::addRow("language 韩语") << "韩语" << "语种" << false << "语言类型 =  '韩语'" << true << grid;
-        QTest::addRow("learning 英语") << "英语" << "外语学习" << false << "电台类别 =  '英语'" << true << grid;
-        QTest::addRow("learning 粤语") << "粤语" << "外语学习" << false << "电台类别 =  '粤语'" << true << grid;
-        QTest::addRow("learning 西班牙语") << "西班牙语" << "外语学习" << false << "电台类别 =  '西班牙语'" << true << grid;
+        QTest::addRow("root 收藏夹") << "收藏夹"
+                                     << "" << true << "收藏 =  '★' or 电台分组 <>''" << true << grid;
+        QTest::addRow("root 所有电台") << "所有电台"
+                                       << "" << true << Keep << false << grid;
+        QTest::addRow("根目录") << "根目录"
+                                << "收藏夹" << false << "收藏 =  '★'" << true << grid;
+        QTest::addRow("group") << "爵士"
+                               << "收藏夹" << false << "电台分组 =  '爵士'" << true << grid;
+        QTest::addRow("group with quote") << "Tom's"
+                                          << "收藏夹" << false << "电台分组 =  'Tom''s'" << true << grid;
+        QTest::addRow("group named like a category") << "英语"
+                                                     << "收藏夹" << false << "电台分组 =  '英语'" << true << grid;
+        QTest::addRow("group named 所有电台") << "所有电台"
+                                              << "收藏夹" << false << "电台分组 =  '所有电台'" << true << grid;
+        QTest::addRow("group named 国内电台") << "国内电台"
+                                              << "收藏夹" << false << "电台分组 =  '国内电台'" << true << grid;
+        QTest::addRow("genre") << "摇滚乐"
+                               << "流派" << false << "电台类别 =  '摇滚乐'" << true << grid;
+        QTest::addRow("genre 佛教") << "佛教"
+                                    << "流派" << false << "电台类别 =  '佛教'" << true << grid;
+        QTest::addRow("language 英语") << "英语"
+                                       << "语种" << false << "语言类型 =  '英语'" << true << grid;
+        QTest::addRow("language 粤语") << "粤语"
+                                       << "语种" << false << "语言类型 =  '粤语'" << true << grid;
+        QTest::addRow("language 韩语") << "韩语"
+                                       << "语种" << false << "语言类型 =  '韩语'" << true << grid;
+        QTest::addRow("learning 英语") << "英语"
+                                       << "外语学习" << false << "电台类别 =  '英语'" << true << grid;
+        QTest::addRow("learning 粤语") << "粤语"
+                                       << "外语学习" << false << "电台类别 =  '粤语'" << true << grid;
+        QTest::addRow("learning 西班牙语") << "西班牙语"
+                                           << "外语学习" << false << "电台类别 =  '西班牙语'" << true << grid;
         for (const char *category : {"外语学习", "外媒中文台", "用户自定义", "特别推荐", "PG18+", "电影轮播"})
-            QTest::addRow("category %s", category) << category << "所有电台" << false
-                                                   << QStringLiteral("电台类别 =  '%1'").arg(category) << true << grid;
-        QTest::addRow("宗教精选") << "宗教精选" << "X" << false << "电台类别 =  '宗教精选'" << true << grid;
-        QTest::addRow("今日收听") << "今日收听" << "所有电台" << false << "自定义1 =  '今日收听'" << true << grid;
-        QTest::addRow("电视台") << "电视台" << "所有电台" << false << "视频类型='电视台'" << true << grid;
-        QTest::addRow("TV 中国") << "中国" << "电视台" << false << "视频类型='电视台'and 电台国家='中国'" << true << grid;
-        QTest::addRow("TV 国外") << "国外" << "电视台" << false << "视频类型='电视台'and 电台国家<>'中国'" << true << grid;
+            QTest::addRow("category %s", category)
+                << category << "所有电台" << false << QStringLiteral("电台类别 =  '%1'").arg(category) << true << grid;
+        QTest::addRow("宗教精选") << "宗教精选"
+                                  << "X" << false << "电台类别 =  '宗教精选'" << true << grid;
+        QTest::addRow("今日收听") << "今日收听"
+                                  << "所有电台" << false << "自定义1 =  '今日收听'" << true << grid;
+        QTest::addRow("电视台") << "电视台"
+                                << "所有电台" << false << "视频类型='电视台'" << true << grid;
+        QTest::addRow("TV 中国") << "中国"
+                                 << "电视台" << false << "视频类型='电视台'and 电台国家='中国'" << true << grid;
+        QTest::addRow("TV 国外") << "国外"
+                                 << "电视台" << false << "视频类型='电视台'and 电台国家<>'中国'" << true << grid;
         for (const char *continent : {"亚洲", "欧洲", "美洲", "非洲", "大洋洲"})
-            QTest::addRow("continent %s", continent) << continent << "国外" << false
-                                                     << QStringLiteral("视频类型='电视台'and 自定义2='%1'").arg(continent)
-                                                     << true << grid;
-        QTest::addRow("TV country") << "日本" << "亚洲" << false << "视频类型='电视台'and 电台国家 =  '日本'" << true << grid;
-        QTest::addRow("TV country 新西兰") << "新西兰" << "大洋洲" << false << "视频类型='电视台'and 电台国家 =  '新西兰'"
-                                         << true << grid;
-        QTest::addRow("radio region") << "北京" << "国内电台" << false << "视频类型<>'电视台'and 自定义2 =  '北京'" << true
+            QTest::addRow("continent %s", continent)
+                << continent << "国外" << false << QStringLiteral("视频类型='电视台'and 自定义2='%1'").arg(continent)
+                << true << grid;
+        QTest::addRow("TV country") << "日本"
+                                    << "亚洲" << false << "视频类型='电视台'and 电台国家 =  '日本'" << true << grid;
+        QTest::addRow("TV country 新西兰")
+            << "新西兰"
+            << "大洋洲" << false << "视频类型='电视台'and 电台国家 =  '新西兰'" << true << grid;
+        QTest::addRow("radio region") << "北京"
+                                      << "国内电台" << false << "视频类型<>'电视台'and 自定义2 =  '北京'" << true
                                       << grid;
-        QTest::addRow("TV region") << "北京" << "中国" << false << "视频类型='电视台'and 自定义2 =  '北京'" << true << grid;
-        QTest::addRow("TV region 佛教") << "佛教" << "中国" << false << "视频类型='电视台'and 自定义2 =  '佛教'" << true
-                                      << grid;
-        QTest::addRow("国内电台") << "国内电台" << "所有电台" << false << "视频类型<>'电视台'and 电台国家='中国'" << true
-                                  << grid;
-        QTest::addRow("语种 shows all") << "语种" << "所有电台" << false << "" << true << grid;
-        QTest::addRow("流派 shows all") << "流派" << "所有电台" << false << "" << true << grid;
-        QTest::addRow("所有电台 below a node") << "所有电台" << "X" << false << "" << true << grid;
-        QTest::addRow("本地媒体") << "本地媒体" << "所有电台" << false << Keep << true << grid;
-        QTest::addRow("听力快车") << "听力快车" << "所有电台" << false << Keep << true << Page::Listening;
-        QTest::addRow("报刊杂志") << "报刊杂志" << "所有电台" << false << Keep << true << Page::ReadingRoom;
-        QTest::addRow("Kindle") << "Kindle" << "所有电台" << false << Keep << true << Page::Kindle;
-        QTest::addRow("电台任务") << "电台任务" << "所有电台" << false << "计划类型 <> ''" << true << Page::PlanGrid;
-        QTest::addRow("unknown keeps filter") << "某节点" << "所有电台" << false << Keep << true << grid;
-        QTest::addRow("unknown root") << "某节点" << "" << true << Keep << false << grid;
+        QTest::addRow("TV region") << "北京"
+                                   << "中国" << false << "视频类型='电视台'and 自定义2 =  '北京'" << true << grid;
+        QTest::addRow("TV region 佛教") << "佛教"
+                                        << "中国" << false << "视频类型='电视台'and 自定义2 =  '佛教'" << true << grid;
+        QTest::addRow("国内电台") << "国内电台"
+                                  << "所有电台" << false << "视频类型<>'电视台'and 电台国家='中国'" << true << grid;
+        QTest::addRow("语种 shows all") << "语种"
+                                        << "所有电台" << false << "" << true << grid;
+        QTest::addRow("流派 shows all") << "流派"
+                                        << "所有电台" << false << "" << true << grid;
+        QTest::addRow("所有电台 below a node") << "所有电台"
+                                               << "X" << false << "" << true << grid;
+        QTest::addRow("本地媒体") << "本地媒体"
+                                  << "所有电台" << false << Keep << true << grid;
+        QTest::addRow("听力快车") << "听力快车"
+                                  << "所有电台" << false << Keep << true << Page::Listening;
+        QTest::addRow("报刊杂志") << "报刊杂志"
+                                  << "所有电台" << false << Keep << true << Page::ReadingRoom;
+        QTest::addRow("Kindle") << "Kindle"
+                                << "所有电台" << false << Keep << true << Page::Kindle;
+        QTest::addRow("电台任务") << "电台任务"
+                                  << "所有电台" << false << "计划类型 <> ''" << true << Page::PlanGrid;
+        QTest::addRow("unknown keeps filter") << "某节点"
+                                              << "所有电台" << false << Keep << true << grid;
+        QTest::addRow("unknown root") << "某节点"
+                                      << "" << true << Keep << false << grid;
     }
     void filterOfEveryKindOfNode()
     {
@@ -122,16 +157,46 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("customMenu");
         QTest::addColumn<bool>("local");
-        QTest::addRow("收藏夹") << "收藏夹" << "" << "取消收藏" << "" << false << false;
-        QTest::addRow("根目录") << "根目录" << "收藏夹" << "取消收藏" << "" << false << false;
-        QTest::addRow("group") << "爵士" << "收藏夹" << "添加收藏" << "" << false << false;
-        QTest::addRow("genre") << "新闻" << "流派" << "添加收藏" << "" << false << false;
-        QTest::addRow("用户自定义") << "用户自定义" << "所有电台" << "添加收藏" << "" << true << false;
-        QTest::addRow("PG18+") << "PG18+" << "所有电台" << "添加收藏" << "" << false << false;
-        QTest::addRow("本地媒体") << "本地媒体" << "所有电台" << "添加收藏" << "" << false << true;
-        QTest::addRow("听力快车") << "听力快车" << "所有电台" << "添加收藏" << "听力快车" << false << false;
-        QTest::addRow("报刊杂志") << "报刊杂志" << "所有电台" << "添加收藏" << "报刊杂志" << false << false;
-        QTest::addRow("Kindle") << "Kindle" << "所有电台" << "添加收藏" << "Kindle" << false << false;
+        QTest::addRow("收藏夹") << "收藏夹"
+                                << ""
+                                << "取消收藏"
+                                << "" << false << false;
+        QTest::addRow("根目录") << "根目录"
+                                << "收藏夹"
+                                << "取消收藏"
+                                << "" << false << false;
+        QTest::addRow("group") << "爵士"
+                               << "收藏夹"
+                               << "添加收藏"
+                               << "" << false << false;
+        QTest::addRow("genre") << "新闻"
+                               << "流派"
+                               << "添加收藏"
+                               << "" << false << false;
+        QTest::addRow("用户自定义") << "用户自定义"
+                                    << "所有电台"
+                                    << "添加收藏"
+                                    << "" << true << false;
+        QTest::addRow("PG18+") << "PG18+"
+                               << "所有电台"
+                               << "添加收藏"
+                               << "" << false << false;
+        QTest::addRow("本地媒体") << "本地媒体"
+                                  << "所有电台"
+                                  << "添加收藏"
+                                  << "" << false << true;
+        QTest::addRow("听力快车") << "听力快车"
+                                  << "所有电台"
+                                  << "添加收藏"
+                                  << "听力快车" << false << false;
+        QTest::addRow("报刊杂志") << "报刊杂志"
+                                  << "所有电台"
+                                  << "添加收藏"
+                                  << "报刊杂志" << false << false;
+        QTest::addRow("Kindle") << "Kindle"
+                                << "所有电台"
+                                << "添加收藏"
+                                << "Kindle" << false << false;
     }
     void extrasOfSpecialNodes()
     {
@@ -152,10 +217,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("quoted");
-        QTest::newRow("plain") << "新闻" << "'新闻'";
-        QTest::newRow("empty") << "" << "''";
-        QTest::newRow("inner quotes") << "a'b''c" << "'a''b''''c'";
-        QTest::newRow("only a quote") << "'" << "''''";
+        QTest::newRow("plain") << "新闻"
+                               << "'新闻'";
+        QTest::newRow("empty") << ""
+                               << "''";
+        QTest::newRow("inner quotes") << "a'b''c"
+                                      << "'a''b''''c'";
+        QTest::newRow("only a quote") << "'"
+                                      << "''''";
     }
     void quoting()
     {
@@ -168,16 +237,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("province");
         QTest::addColumn<QString>("filter");
-        QTest::newRow("city") << "北京" << "自定义2 like'%北京%'";
-        QTest::newRow("offered 哈尔滨") << "哈尔滨" << "自定义2 like'%哈尔滨%'";
-        QTest::newRow("province with 省") << "广东省" << "自定义2 ='广东*'";
-        QTest::newRow("province and city") << "广东省深圳市" << "自定义2 ='广东*'";
-        QTest::newRow("blank before 省") << "湖北 省" << "自定义2 ='湖北*'";
-        QTest::newRow("省 first") << "省广东" << "自定义2 ='广东*'";
-        QTest::newRow("only 省") << "省" << "自定义2 ='*'";
-        QTest::newRow("quote") << "O'Hare" << "自定义2 like'%O''Hare%'";
-        QTest::newRow("quote with 省") << "A'省" << "自定义2 ='A''*'";
-        QTest::newRow("empty") << "" << "自定义2 like'%%'";
+        QTest::newRow("city") << "北京"
+                              << "自定义2 like'%北京%'";
+        QTest::newRow("offered 哈尔滨") << "哈尔滨"
+                                        << "自定义2 like'%哈尔滨%'";
+        QTest::newRow("province with 省") << "广东省"
+                                          << "自定义2 ='广东*'";
+        QTest::newRow("province and city") << "广东省深圳市"
+                                           << "自定义2 ='广东*'";
+        QTest::newRow("blank before 省") << "湖北 省"
+                                         << "自定义2 ='湖北*'";
+        QTest::newRow("省 first") << "省广东"
+                                  << "自定义2 ='广东*'";
+        QTest::newRow("only 省") << "省"
+                                 << "自定义2 ='*'";
+        QTest::newRow("quote") << "O'Hare"
+                               << "自定义2 like'%O''Hare%'";
+        QTest::newRow("quote with 省") << "A'省"
+                                       << "自定义2 ='A''*'";
+        QTest::newRow("empty") << ""
+                               << "自定义2 like'%%'";
     }
     void localProvinceFilter()
     {

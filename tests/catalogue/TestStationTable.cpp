@@ -29,13 +29,13 @@ Station station(const QString &name, const QString &country = QString(), const Q
 std::vector<Station> catalogue()
 {
     return {
-        station("上海之声", "中国"),         // 1
-        station("BBC World Service", "英国"), // 2
+        station("上海之声", "中国"),           // 1
+        station("BBC World Service", "英国"),  // 2
         station("北京新闻", "中国", "电视台"), // 3
-        station("abc", "美国"),               // 4
+        station("abc", "美国"),                // 4
         station("北京新闻", "中国"),           // 5 (same name as 3)
-        station("ABD", "美国"),               // 6
-        station("bbc radio 1", "英国"),       // 7
+        station("ABD", "美国"),                // 6
+        station("bbc radio 1", "英国"),        // 7
     };
 }
 
@@ -93,7 +93,8 @@ private Q_SLOTS:
         QVERIFY(table.setSortField("电台名称"));
         // Letters alphabetically whatever their case, Chinese by pinyin
         // (北 bei before 上 shang), equal names in data order.
-        QCOMPARE(viewNames(table), (QStringList{"abc", "ABD", "bbc radio 1", "BBC World Service", "北京新闻", "北京新闻", "上海之声"}));
+        QCOMPARE(viewNames(table),
+                 (QStringList{"abc", "ABD", "bbc radio 1", "BBC World Service", "北京新闻", "北京新闻", "上海之声"}));
         QCOMPARE(table.dataIndex(4), 2);
         QCOMPARE(table.dataIndex(5), 4);
         QVERIFY(!table.setSortField("不存在"));
@@ -213,7 +214,7 @@ private Q_SLOTS:
         QVERIFY(table.setText(Field::Favourite, Vocab::kFavouriteMark)); // starts the edit
         QCOMPARE(table.state(), StationTable::State::Edit);
         QCOMPARE(table.text(Field::Favourite), Vocab::kFavouriteMark); // the buffer
-        QVERIFY(table.viewRow(1).isNull(Field::Favourite));             // not posted yet
+        QVERIFY(table.viewRow(1).isNull(Field::Favourite));            // not posted yet
         table.cancel();
         QVERIFY(table.text(Field::Favourite).isEmpty());
 
@@ -303,7 +304,8 @@ private Q_SLOTS:
         QVERIFY(!table.commit()); // no file yet
         table.setFileName(path);
         QVERIFY(table.commit());
-        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("before")).constData()) == 0);
+        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("before")).constData())
+                == 0);
 
         QVERIFY(table.setSortField("电台名称"));
         QVERIFY(table.setFilter("电台国家='中国'"));

@@ -25,8 +25,8 @@ QString run(const QString &program, const QStringList &args)
 // process numbers are those of its own namespace, so windows are found by name.)
 QString windowTitled(const QString &title)
 {
-    const QStringList windows = run("xdotool", {"search", "--onlyvisible", "--name", title})
-                                    .split('\n', Qt::SkipEmptyParts);
+    const QStringList windows
+        = run("xdotool", {"search", "--onlyvisible", "--name", title}).split('\n', Qt::SkipEmptyParts);
     for (const QString &window : windows) {
         if (run("xdotool", {"getwindowname", window}).trimmed() == title)
             return window;
@@ -117,10 +117,7 @@ private Q_SLOTS:
         QVERIFY(m_bus.registerService("org.freedesktop.Notifications"));
     }
 
-    void cleanupTestCase()
-    {
-        m_bus.unregisterService("org.freedesktop.Notifications");
-    }
+    void cleanupTestCase() { m_bus.unregisterService("org.freedesktop.Notifications"); }
 
     void init() { m_service.summaries.clear(); }
 
@@ -145,11 +142,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("served");
         QTest::addColumn<QString>("detail");
-        QTest::addRow("empty body") << "empty.zip" << "empty body";
-        QTest::addRow("error page") << "error.zip" << "web page";
-        QTest::addRow("dot-dot entry") << "dotdot.zip" << "leave the target";
-        QTest::addRow("truncated") << "truncated.zip" << "cannot open";
-        QTest::addRow("not found") << "missing.zip" << "404";
+        QTest::addRow("empty body") << "empty.zip"
+                                    << "empty body";
+        QTest::addRow("error page") << "error.zip"
+                                    << "web page";
+        QTest::addRow("dot-dot entry") << "dotdot.zip"
+                                       << "leave the target";
+        QTest::addRow("truncated") << "truncated.zip"
+                                   << "cannot open";
+        QTest::addRow("not found") << "missing.zip"
+                                   << "404";
     }
 
     void failuresSayDownloadErrorAndInstallNothing()
@@ -161,11 +163,13 @@ private Q_SLOTS:
         QString box;
         QTRY_VERIFY_WITH_TIMEOUT(!(box = windowTitled("提示信息")).isEmpty(), 30000);
         // Presses OK; a box that is mapped but not yet taking keys gets another press.
-        QVERIFY(QTest::qWaitFor([&] {
-            run("xdotool", {"windowfocus", "--sync", box});
-            run("xdotool", {"key", "Return"});
-            return QTest::qWaitFor([&] { return installer->state() == QProcess::NotRunning; }, 1000);
-        }, 20000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                run("xdotool", {"windowfocus", "--sync", box});
+                run("xdotool", {"key", "Return"});
+                return QTest::qWaitFor([&] { return installer->state() == QProcess::NotRunning; }, 1000);
+            },
+            20000));
         const QString errors = QString::fromUtf8(installer->readAllStandardError());
         QVERIFY2(errors.contains("codecfetch: ") && errors.contains(detail), qPrintable(errors));
         QCOMPARE(entriesBelow(codecs()), 0);

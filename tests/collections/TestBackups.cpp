@@ -1,7 +1,6 @@
 // Backups of favourites and user-defined stations, the four imports, the
 // preview's import and the record of the latest backups, over small tables.
 
-#include "support/RecordingPrompter.h"
 #include "catalogue/CdsFormat.h"
 #include "catalogue/NodeRules.h"
 #include "catalogue/StationTable.h"
@@ -9,6 +8,7 @@
 #include "collections/CollectionBackups.h"
 #include "platform/Clock.h"
 #include "settings/Settings.h"
+#include "support/RecordingPrompter.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,8 +22,8 @@ using Place = CollectionBackups::Place;
 
 namespace {
 
-Station station(const QString &name, const QString &category, const QString &favourite = {},
-                const QString &group = {}, const QString &kind = QStringLiteral("普通电台"))
+Station station(const QString &name, const QString &category, const QString &favourite = {}, const QString &group = {},
+                const QString &kind = QStringLiteral("普通电台"))
 {
     Station row;
     row.setText(Field::Name, name);
@@ -89,10 +89,7 @@ class TestBackups : public QObject {
         m_table->setFiltered(true);
     }
 
-    std::vector<Station> fileRows(const QString &file)
-    {
-        return CdsFormat::load(file).rows;
-    }
+    std::vector<Station> fileRows(const QString &file) { return CdsFormat::load(file).rows; }
 
 private Q_SLOTS:
     void init()
@@ -176,13 +173,15 @@ private Q_SLOTS:
     {
         QString error;
         const QString backup = path(QStringLiteral("fav.cds"));
-        QVERIFY(CdsFormat::save(backup,
-                                {station(QStringLiteral("甲"), QStringLiteral("新闻"), QStringLiteral("★"), QStringLiteral("早上")),
-                                 station(QStringLiteral("乙"), QStringLiteral("音乐"), QStringLiteral("★")),
-                                 station(QStringLiteral("丙"), QStringLiteral("音乐"), QStringLiteral("★"))},
-                                &error));
+        QVERIFY(CdsFormat::save(
+            backup,
+            {station(QStringLiteral("甲"), QStringLiteral("新闻"), QStringLiteral("★"), QStringLiteral("早上")),
+             station(QStringLiteral("乙"), QStringLiteral("音乐"), QStringLiteral("★")),
+             station(QStringLiteral("丙"), QStringLiteral("音乐"), QStringLiteral("★"))},
+            &error));
         Station tv = station(QStringLiteral("丙"), QString(), QStringLiteral("★"), {}, QStringLiteral("rtmp | m3u8"));
-        openTable({station(QStringLiteral("甲"), QStringLiteral("新闻")), station(QStringLiteral("乙"), QStringLiteral("音乐"), QStringLiteral("★")), tv});
+        openTable({station(QStringLiteral("甲"), QStringLiteral("新闻")),
+                   station(QStringLiteral("乙"), QStringLiteral("音乐"), QStringLiteral("★")), tv});
         m_settings->setValue(SettingKey::FavouritesBackupFile, backup);
 
         for (int round = 0; round < 2; ++round) {
@@ -208,9 +207,12 @@ private Q_SLOTS:
     {
         QString error;
         const QString backup = path(QStringLiteral("u.cds"));
-        QVERIFY(CdsFormat::save(backup, {station(QStringLiteral("我的台"), QStringLiteral("用户自定义")),
-                                         station(QStringLiteral("新闻台"), QStringLiteral("新闻"))}, &error));
-        openTable({station(QStringLiteral("我的台"), QStringLiteral("用户自定义")), station(QStringLiteral("新闻台"), QStringLiteral("新闻"))});
+        QVERIFY(CdsFormat::save(backup,
+                                {station(QStringLiteral("我的台"), QStringLiteral("用户自定义")),
+                                 station(QStringLiteral("新闻台"), QStringLiteral("新闻"))},
+                                &error));
+        openTable({station(QStringLiteral("我的台"), QStringLiteral("用户自定义")),
+                   station(QStringLiteral("新闻台"), QStringLiteral("新闻"))});
         m_table->setFilter(QStringLiteral("电台类别='新闻'")); // one genre shown
         m_table->setFiltered(true);
         m_settings->setValue(SettingKey::CustomStationsBackupFile, backup);
@@ -225,7 +227,11 @@ private Q_SLOTS:
         QString error;
         const QString backup = path(QStringLiteral("m.cds"));
         Station unmarked = station(QStringLiteral("新台"), QStringLiteral("新闻"), {}, QStringLiteral("组"));
-        QVERIFY(CdsFormat::save(backup, {station(QStringLiteral("老台"), QStringLiteral("新闻"), QStringLiteral("★"), QStringLiteral("组")), unmarked}, &error));
+        QVERIFY(CdsFormat::save(
+            backup,
+            {station(QStringLiteral("老台"), QStringLiteral("新闻"), QStringLiteral("★"), QStringLiteral("组")),
+             unmarked},
+            &error));
         openTable({station(QStringLiteral("老台"), QStringLiteral("新闻"))});
         m_prompter->paths.enqueue(backup);
         m_backups->manualImport(Kind::Favourites, Place::MainWindow);
@@ -240,7 +246,10 @@ private Q_SLOTS:
 
         // The preview's import marks existing rows but not the ones it adds.
         const QString other = path(QStringLiteral("p.cds"));
-        QVERIFY(CdsFormat::save(other, {station(QStringLiteral("老台"), QStringLiteral("新闻"), QStringLiteral("★")), station(QStringLiteral("第三"), QStringLiteral("新闻"), QStringLiteral("★"))}, &error));
+        QVERIFY(CdsFormat::save(other,
+                                {station(QStringLiteral("老台"), QStringLiteral("新闻"), QStringLiteral("★")),
+                                 station(QStringLiteral("第三"), QStringLiteral("新闻"), QStringLiteral("★"))},
+                                &error));
         m_table->setRecNo(1);
         m_table->setText(Field::Favourite, QString());
         m_table->commit();
@@ -259,17 +268,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
 
         const QByteArray garbage("this is not a station table\n");
-        QTest::newRow("nothing recorded, favourites") << QByteArray() << 0 << QStringLiteral("导入失败，未找到收藏夹文件，请手工导入！");
-        QTest::newRow("nothing recorded, user") << QByteArray() << 1 << QStringLiteral("导入失败，未找到备份文件，请手工导入！");
-        QTest::newRow("cancelled, favourites") << QByteArray() << 2 << QStringLiteral("收藏夹导入失败，发生未知错误，请检查系统是否已联网或请稍后再试！");
-        QTest::newRow("cancelled, user") << QByteArray() << 3 << QStringLiteral("导入失败，发生未知错误，或请稍后再试！");
+        QTest::newRow("nothing recorded, favourites")
+            << QByteArray() << 0 << QStringLiteral("导入失败，未找到收藏夹文件，请手工导入！");
+        QTest::newRow("nothing recorded, user")
+            << QByteArray() << 1 << QStringLiteral("导入失败，未找到备份文件，请手工导入！");
+        QTest::newRow("cancelled, favourites")
+            << QByteArray() << 2 << QStringLiteral("收藏夹导入失败，发生未知错误，请检查系统是否已联网或请稍后再试！");
+        QTest::newRow("cancelled, user") << QByteArray() << 3
+                                         << QStringLiteral("导入失败，发生未知错误，或请稍后再试！");
         QTest::newRow("no listed file, preview") << QByteArray() << 4 << QStringLiteral("导入出错，请稍后再试。");
         QTest::newRow("garbage, smart") << garbage << 0 << QStringLiteral("导入失败，备份文件无法读取：");
         QTest::newRow("garbage, manual") << garbage << 3 << QStringLiteral("导入失败，发生未知错误，或请稍后再试！");
         QTest::newRow("garbage, preview") << garbage << 4 << QStringLiteral("导入失败，发生未知错误，或请稍后再试！");
-        QTest::newRow("truncated, smart") << QByteArray("truncate") << 1 << QStringLiteral("导入失败，备份文件无法读取：");
-        QTest::newRow("truncated, manual") << QByteArray("truncate") << 2 << QStringLiteral("收藏夹导入失败，发生未知错误，请检查系统是否已联网或请稍后再试！");
-        QTest::newRow("no name column, smart") << QByteArray("nonames") << 0 << QStringLiteral("导入失败，备份文件无法读取：");
+        QTest::newRow("truncated, smart")
+            << QByteArray("truncate") << 1 << QStringLiteral("导入失败，备份文件无法读取：");
+        QTest::newRow("truncated, manual")
+            << QByteArray("truncate") << 2
+            << QStringLiteral("收藏夹导入失败，发生未知错误，请检查系统是否已联网或请稍后再试！");
+        QTest::newRow("no name column, smart")
+            << QByteArray("nonames") << 0 << QStringLiteral("导入失败，备份文件无法读取：");
     }
 
     void badFilesAndMissingRecords()
@@ -288,7 +305,8 @@ private Q_SLOTS:
             if (content == "truncate" || content == "nonames") {
                 Station nameless;
                 nameless.setText(Field::Country, QStringLiteral("中国"));
-                bytes = CdsFormat::encode(content == "truncate" ? std::vector<Station>(50, station(QStringLiteral("乙"), QStringLiteral("新闻")))
+                bytes = CdsFormat::encode(content == "truncate" ? std::vector<Station>(
+                                              50, station(QStringLiteral("乙"), QStringLiteral("新闻")))
                                                                 : std::vector<Station>{nameless});
                 if (content == "truncate")
                     bytes.chop(bytes.size() / 3);
@@ -345,7 +363,10 @@ private Q_SLOTS:
     {
         const QString file = path(QStringLiteral("list.cds"));
         QString error;
-        QVERIFY(CdsFormat::save(file, {station(QStringLiteral("b"), {}), station(QStringLiteral("C"), {}), station(QStringLiteral("a"), {})}, &error));
+        QVERIFY(CdsFormat::save(
+            file,
+            {station(QStringLiteral("b"), {}), station(QStringLiteral("C"), {}), station(QStringLiteral("a"), {})},
+            &error));
         BackupPreview preview;
         QVERIFY(preview.list(file));
         QCOMPARE(preview.names(), (QStringList{"b", "C", "a"}));

@@ -4,8 +4,6 @@
 // editor's address aids, type change, save, modify mode with add.dat, and the
 // address test against the local icecast station.
 
-#include "support/TestPeers.h"
-#include "support/WindowFixture.h"
 #include "app/AddToGroupDialog.h"
 #include "app/CustomStationDialog.h"
 #include "app/GridMenu.h"
@@ -17,13 +15,15 @@
 #include "catalogue/TreeFile.h"
 #include "collections/AddressTester.h"
 #include "settings/Settings.h"
+#include "support/TestPeers.h"
+#include "support/WindowFixture.h"
 
 #include <QCheckBox>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -127,8 +127,9 @@ private Q_SLOTS:
         Q_EMIT m_app.window->gridMenu()->aboutToShow();
         QCOMPARE(m_app.window->favouriteItem()->text(), QString("取消收藏"));
         const QStringList items = visibleItems(m_app.window->gridMenu());
-        const QStringList ours{"添加自定义电台...", "添加到单键播放", "添加到分组...", "取消收藏", "自定义电台相关",
-                               "将当前电台转为“用户自定义”类型", "清空收藏夹", "彻底删除电台", "诊断电台"};
+        const QStringList ours{"添加自定义电台...", "添加到单键播放", "添加到分组...",
+                               "取消收藏",          "自定义电台相关", "将当前电台转为“用户自定义”类型",
+                               "清空收藏夹",        "彻底删除电台",   "诊断电台"};
         QStringList inOrder;
         for (const QString &item : items)
             if (ours.contains(item))
@@ -146,8 +147,9 @@ private Q_SLOTS:
         // The drop-down's clear asks first and says nothing after.
         m_app.prompter->answers.enqueue(Prompter::Answer::Ok);
         const QList<QAction *> menuItems = button->menu()->actions();
-        const auto clear = std::find_if(menuItems.begin(), menuItems.end(),
-                                        [](const QAction *item) { return item->text() == QStringLiteral("清空收藏夹"); });
+        const auto clear = std::find_if(menuItems.begin(), menuItems.end(), [](const QAction *item) {
+            return item->text() == QStringLiteral("清空收藏夹");
+        });
         QVERIFY(clear != menuItems.end());
         (*clear)->trigger();
         QCOMPARE(m_app.prompter->texts(), QStringList{"是否清空收藏夹?"});

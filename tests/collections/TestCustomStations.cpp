@@ -2,10 +2,10 @@
 // save-and-continue with their different values, overwrite, modify of a row
 // with an unknown type, add.dat, the record moves and the grid's deletes.
 
-#include "support/RecordingPrompter.h"
 #include "catalogue/StationTable.h"
 #include "collections/CustomStations.h"
 #include "collections/EditorOptions.h"
+#include "support/RecordingPrompter.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -112,10 +112,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("result");
-        QTest::addRow("suffix") << "http://h.cn:8000/listen.pls" << "http://h.cn:8000";
-        QTest::addRow("capitals and query") << "http://h.cn/LISTEN.PLS?sid=1" << "http://h.cn";
-        QTest::addRow("first occurrence") << "http://h.cn/a/Listen.pls/listen.pls" << "http://h.cn/a";
-        QTest::addRow("other playlist") << "http://h.cn/live.pls" << "http://h.cn/live.pls";
+        QTest::addRow("suffix") << "http://h.cn:8000/listen.pls"
+                                << "http://h.cn:8000";
+        QTest::addRow("capitals and query") << "http://h.cn/LISTEN.PLS?sid=1"
+                                            << "http://h.cn";
+        QTest::addRow("first occurrence") << "http://h.cn/a/Listen.pls/listen.pls"
+                                          << "http://h.cn/a";
+        QTest::addRow("other playlist") << "http://h.cn/live.pls"
+                                        << "http://h.cn/live.pls";
     }
     void listenSuffix()
     {
@@ -158,7 +162,8 @@ private Q_SLOTS:
         d.name = "  新台  ";
         d.address = "rtsp://127.0.0.1:9/x";
         QCOMPARE(m_stations->saveAndContinue(d, CustomStations::Mode::Add), CustomStations::Saved::Refused);
-        QCOMPARE(m_prompter->texts().last(), QString("电台必须要以http://,mms://或者rtmp://等字符开头,请重新检查输入。"));
+        QCOMPARE(m_prompter->texts().last(),
+                 QString("电台必须要以http://,mms://或者rtmp://等字符开头,请重新检查输入。"));
         d.address = "http://127.0.0.1:9/x";
         d.favourite = false;
         d.type = StationDraft::Tv;

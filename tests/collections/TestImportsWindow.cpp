@@ -2,11 +2,11 @@
 // drop-down, the grid's "自定义电台相关" items, and a dropped .cds in the
 // preview window (listing, sorting, importing).
 
-#include "support/WindowFixture.h"
 #include "app/BackupPreviewDialog.h"
 #include "app/GridMenu.h"
 #include "app/TopStrip.h"
 #include "catalogue/CdsFormat.h"
+#include "support/WindowFixture.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -48,7 +48,8 @@ private Q_SLOTS:
     void init()
     {
         m_fixture.prepare();
-        QVERIFY(m_fixture.writeStations({WindowFixture::audioStation(QStringLiteral("已有台"), QStringLiteral("http://127.0.0.1/a"))}));
+        QVERIFY(m_fixture.writeStations(
+            {WindowFixture::audioStation(QStringLiteral("已有台"), QStringLiteral("http://127.0.0.1/a"))}));
         QVERIFY(m_fixture.open());
     }
 
@@ -77,10 +78,12 @@ private Q_SLOTS:
     {
         const QString file = m_fixture.dataPath(QStringLiteral("拖入.cds"));
         QString error;
-        QVERIFY(CdsFormat::save(file, {WindowFixture::audioStation(QStringLiteral("b台"), QStringLiteral("http://127.0.0.1/b")),
-                                       WindowFixture::audioStation(QStringLiteral("已有台"), QStringLiteral("http://127.0.0.1/a")),
-                                       WindowFixture::audioStation(QStringLiteral("A台"), QStringLiteral("http://127.0.0.1/c"))},
-                                &error));
+        QVERIFY(CdsFormat::save(
+            file,
+            {WindowFixture::audioStation(QStringLiteral("b台"), QStringLiteral("http://127.0.0.1/b")),
+             WindowFixture::audioStation(QStringLiteral("已有台"), QStringLiteral("http://127.0.0.1/a")),
+             WindowFixture::audioStation(QStringLiteral("A台"), QStringLiteral("http://127.0.0.1/c"))},
+            &error));
         QStringList seen;
         QStringList sorted;
         QString title;

@@ -3,12 +3,12 @@
 // rd.dat and scj.cds read back from disk, add-to-group, the drop targets, the
 // tree menu's rules and the auto-collapse threshold.
 
-#include "support/RecordingPrompter.h"
 #include "catalogue/CategoryTreeModel.h"
 #include "catalogue/StationTable.h"
 #include "catalogue/TreeFile.h"
 #include "collections/Marks.h"
 #include "platform/Paths.h"
+#include "support/RecordingPrompter.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,8 +20,7 @@ namespace {
 
 const QString Star = QStringLiteral("★");
 
-Station row(const QString &name, const QString &favourite = {}, const QString &group = {},
-            const QString &listened = {})
+Station row(const QString &name, const QString &favourite = {}, const QString &group = {}, const QString &listened = {})
 {
     Station s;
     s.setText(Field::Name, name);
@@ -106,8 +105,8 @@ private Q_SLOTS:
         qputenv("KESTRUNE_DATA_DIR", m_dir->path().toLocal8Bit());
         m_prompter = std::make_unique<RecordingPrompter>();
         StationTable seed;
-        seed.setRows({row("甲"), row("乙", Star, "音乐"), row("丙", Star), row("丁", {}, "新闻组", "今日收听"),
-                      row("戊", "☆")});
+        seed.setRows(
+            {row("甲"), row("乙", Star, "音乐"), row("丙", Star), row("丁", {}, "新闻组", "今日收听"), row("戊", "☆")});
         QVERIFY(seed.saveAs(path("rd.cds")));
         m_table = std::make_unique<StationTable>();
         QVERIFY(m_table->load(path("rd.cds")));
@@ -134,10 +133,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("favourite");
         QTest::addColumn<QString>("group");
         QTest::addColumn<int>("recNoAfter");
-        QTest::addRow("marked: unmarked, view from its start") << "丙" << int(Marks::Toggle::Removed) << "" << "" << 1;
-        QTest::addRow("marked in a group loses both") << "乙" << int(Marks::Toggle::Removed) << "" << "" << 1;
-        QTest::addRow("unmarked: marked, row stays selected") << "丁" << int(Marks::Toggle::Added) << "★" << "新闻组" << 4;
-        QTest::addRow("other text unchanged, back to row 1") << "戊" << int(Marks::Toggle::Unchanged) << "☆" << "" << 1;
+        QTest::addRow("marked: unmarked, view from its start") << "丙" << int(Marks::Toggle::Removed) << ""
+                                                               << "" << 1;
+        QTest::addRow("marked in a group loses both") << "乙" << int(Marks::Toggle::Removed) << ""
+                                                      << "" << 1;
+        QTest::addRow("unmarked: marked, row stays selected") << "丁" << int(Marks::Toggle::Added) << "★"
+                                                              << "新闻组" << 4;
+        QTest::addRow("other text unchanged, back to row 1") << "戊" << int(Marks::Toggle::Unchanged) << "☆"
+                                                             << "" << 1;
     }
     void toggle()
     {
@@ -173,7 +176,11 @@ private Q_SLOTS:
     {
         QVERIFY(m_table->setFilter("电台名称 = '无'"));
         m_table->setFiltered(true);
-        const QByteArray before = [&] { QFile f(path("rd.cds")); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        const QByteArray before = [&] {
+            QFile f(path("rd.cds"));
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
         QCOMPARE(m_marks->toggleFavourite(), Marks::Toggle::NoRow);
         QFile f(path("rd.cds"));
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -187,10 +194,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("cleared");
         QTest::addColumn<QStringList>("messages");
         QTest::addRow("drop-down, OK") << true << int(Prompter::Answer::Ok) << true << QStringList{"是否清空收藏夹?"};
-        QTest::addRow("drop-down, cancel") << true << int(Prompter::Answer::Cancel) << false
-                                           << QStringList{"是否清空收藏夹?"};
-        QTest::addRow("menus, no question") << false << int(Prompter::Answer::Ok) << true
-                                            << QStringList{"收藏夹已清空！"};
+        QTest::addRow("drop-down, cancel")
+            << true << int(Prompter::Answer::Cancel) << false << QStringList{"是否清空收藏夹?"};
+        QTest::addRow("menus, no question")
+            << false << int(Prompter::Answer::Ok) << true << QStringList{"收藏夹已清空！"};
     }
     void clearFavourites()
     {
@@ -236,11 +243,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("selected");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        QTest::addRow("empty") << "根目录" << "" << "分组名不能为空!";
-        QTest::addRow("the opening name") << "音乐" << "音乐" << "分组名不能重名或者设为根目录!";
-        QTest::addRow("根目录") << "音乐" << "根目录" << "分组名不能重名或者设为根目录!";
-        QTest::addRow("another group's name") << "根目录" << "音乐" << "";
-        QTest::addRow("new name") << "音乐" << "体育" << "";
+        QTest::addRow("empty") << "根目录"
+                               << ""
+                               << "分组名不能为空!";
+        QTest::addRow("the opening name") << "音乐"
+                                          << "音乐"
+                                          << "分组名不能重名或者设为根目录!";
+        QTest::addRow("根目录") << "音乐"
+                                << "根目录"
+                                << "分组名不能重名或者设为根目录!";
+        QTest::addRow("another group's name") << "根目录"
+                                              << "音乐"
+                                              << "";
+        QTest::addRow("new name") << "音乐"
+                                  << "体育"
+                                  << "";
     }
     void createGroup()
     {

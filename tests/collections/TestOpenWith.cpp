@@ -1,9 +1,9 @@
 // "Open with": the real program started with a playlist while another copy
 // runs hands it over, and the running copy imports it.
 
-#include "support/ProgramRuns.h"
 #include "catalogue/StationTable.h"
 #include "settings/Settings.h"
+#include "support/ProgramRuns.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,19 +53,21 @@ private Q_SLOTS:
         QProcess *running = start({});
         QVERIFY(running->waitForStarted());
         const QString runtime = m_runs.runtimePath();
-        QTRY_VERIFY_WITH_TIMEOUT(!QDir(runtime).entryList({QStringLiteral("kestrune-*")}, QDir::System).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QDir(runtime).entryList({QStringLiteral("kestrune-*")}, QDir::System).isEmpty(),
+                                 20000);
 
         QFile list(m_runs.filePath(QStringLiteral("电台.m3u")));
         QVERIFY(list.open(QIODevice::WriteOnly));
-        list.write("#EXTM3U\n#EXTINF:-1,本地新闻台\nhttp://127.0.0.1:9/news\n#EXTINF:-1,本地音乐台\nhttp://127.0.0.1:9/music\n");
+        list.write("#EXTM3U\n#EXTINF:-1,本地新闻台\nhttp://127.0.0.1:9/news\n#EXTINF:-1,本地音乐台\nhttp://127.0.0.1:9/"
+                   "music\n");
         list.close();
 
         QProcess *second = start({QStringLiteral("电台.m3u")}); // relative to its own working folder
         QVERIFY(second->waitForFinished(30000));
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second->exitCode(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(savedUserStations(), (QStringList{QStringLiteral("本地新闻台"), QStringLiteral("本地音乐台")}),
-                                  20000);
+        QTRY_COMPARE_WITH_TIMEOUT(savedUserStations(),
+                                  (QStringList{QStringLiteral("本地新闻台"), QStringLiteral("本地音乐台")}), 20000);
         QCOMPARE(running->state(), QProcess::Running);
     }
 };

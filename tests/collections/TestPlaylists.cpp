@@ -1,13 +1,13 @@
 // Playlists in and out: the three formats with Chinese names, other
 // encodings, bad and hostile lists, and the user-defined rows they become.
 
-#include "support/RecordingPrompter.h"
 #include "catalogue/CdsFormat.h"
 #include "catalogue/StationTable.h"
+#include "collections/OpenedItems.h"
 #include "collections/Playlist.h"
 #include "collections/PlaylistFiles.h"
-#include "collections/OpenedItems.h"
 #include "collections/UserStations.h"
+#include "support/RecordingPrompter.h"
 
 #include <QFile>
 #include <QStringEncoder>
@@ -62,7 +62,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QString error;
         std::vector<Station> rows;
-        const QStringList names = {QStringLiteral("中国之声"), QStringLiteral("经济之声 & <财经>"), QStringLiteral("Radio 1, \"live\"")};
+        const QStringList names
+            = {QStringLiteral("中国之声"), QStringLiteral("经济之声 & <财经>"), QStringLiteral("Radio 1, \"live\"")};
         for (int i = 0; i < names.size(); ++i) {
             Station row = UserStations::row(names[i], QStringLiteral("http://127.0.0.1:8000/流%1?a=1&b=2").arg(i));
             row.setText(Field::Category, QStringLiteral("新闻"));
@@ -100,7 +101,8 @@ private Q_SLOTS:
         const QByteArray m3u = gb(QStringLiteral("#EXTM3U\r\n#EXTINF:-1,湖南音乐广播\r\nhttp://127.0.0.1/hn\r\n"));
         QCOMPARE(titles(Playlist::read(m3u, QUrl(QStringLiteral("http://127.0.0.1/a.m3u"))).entries),
                  QStringList{QStringLiteral("湖南音乐广播")});
-        const QByteArray pls = gb(QStringLiteral("[playlist]\nFile1=http://127.0.0.1/gd\nTitle1=广东新闻频道\nNumberOfEntries=1\n"));
+        const QByteArray pls
+            = gb(QStringLiteral("[playlist]\nFile1=http://127.0.0.1/gd\nTitle1=广东新闻频道\nNumberOfEntries=1\n"));
         QCOMPARE(titles(Playlist::read(pls, QUrl(QStringLiteral("http://127.0.0.1/a.pls"))).entries),
                  QStringList{QStringLiteral("广东新闻频道")});
         const QByteArray bom = "\xEF\xBB\xBF#EXTM3U\n#EXTINF:0,北京\nhttp://127.0.0.1/bj\n";
@@ -127,13 +129,15 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("http://127.0.0.1:8080/lists/stream/one.mp3"),
                               QStringLiteral("http://127.0.0.1:8080/etc/passwd"), // a path on that server, not here
                               QStringLiteral("https://127.0.0.1/live")}));
-        QCOMPARE(titles(read.entries), (QStringList{QStringLiteral("相对"), QStringLiteral("passwd"), QStringLiteral("live")}));
+        QCOMPARE(titles(read.entries),
+                 (QStringList{QStringLiteral("相对"), QStringLiteral("passwd"), QStringLiteral("live")}));
         QCOMPARE(read.skipped, 5);
 
         const Playlist::ReadResult hls = Playlist::read("#EXTM3U\n#EXT-X-TARGETDURATION:10\nseg1.ts\n", remote);
         QVERIFY(!hls.ok);
         QVERIFY(!hls.error.isEmpty());
-        const Playlist::ReadResult xml = Playlist::read("<?xml version=\"1.0\"?><playlist><trackList><track><location>http://127.0.0.1/a", remote);
+        const Playlist::ReadResult xml
+            = Playlist::read("<?xml version=\"1.0\"?><playlist><trackList><track><location>http://127.0.0.1/a", remote);
         QVERIFY(!xml.ok);
         QVERIFY(xml.entries.isEmpty());
 
@@ -151,12 +155,15 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         QVERIFY(writeBytes(dir.filePath(QStringLiteral("song.mp3")), "ID3"));
-        QVERIFY(writeBytes(dir.filePath(QStringLiteral("a.m3u")), "a.m3u\nb.pls\nsong.mp3\nmissing.mp3\nhttp://127.0.0.1/a\n"));
-        QVERIFY(writeBytes(dir.filePath(QStringLiteral("b.pls")), "[playlist]\nFile1=a.m3u\nFile2=http://127.0.0.1/b\nFile3=b.pls\n"));
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("a.m3u")),
+                           "a.m3u\nb.pls\nsong.mp3\nmissing.mp3\nhttp://127.0.0.1/a\n"));
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("b.pls")),
+                           "[playlist]\nFile1=a.m3u\nFile2=http://127.0.0.1/b\nFile3=b.pls\n"));
         const Playlist::ReadResult read = PlaylistFiles::readFile(dir.filePath(QStringLiteral("a.m3u")));
         QVERIFY(read.ok);
         QCOMPARE(addresses(read.entries),
-                 (QStringList{QStringLiteral("http://127.0.0.1/b"), dir.filePath(QStringLiteral("song.mp3")), QStringLiteral("http://127.0.0.1/a")}));
+                 (QStringList{QStringLiteral("http://127.0.0.1/b"), dir.filePath(QStringLiteral("song.mp3")),
+                              QStringLiteral("http://127.0.0.1/a")}));
         QCOMPARE(titles(read.entries).at(1), QStringLiteral("song.mp3"));
 
         QVERIFY(!PlaylistFiles::readFile(dir.filePath(QStringLiteral("none.m3u"))).ok);
@@ -187,7 +194,8 @@ private Q_SLOTS:
         QVERIFY(table.locate(actions[0].value));
         QCOMPARE(table.text(Field::Address), QUrl(url).toString(QUrl::FullyEncoded));
         QVERIFY(table.locate(QStringLiteral("列表台")));
-        QCOMPARE(prompter.texts().last(), QStringLiteral("文件导入出错，当前仅支持cds、mp3、m4a、flac、ogg、wav等格式文件!"));
+        QCOMPARE(prompter.texts().last(),
+                 QStringLiteral("文件导入出错，当前仅支持cds、mp3、m4a、flac、ogg、wav等格式文件!"));
     }
 };
 

@@ -7,7 +7,13 @@
 // option.dat (settings save) and Kes/channel.dat (preset slots save).
 namespace Generations {
 
-enum File { StationTable, Tree, Options, Presets, FileCount };
+enum File {
+    StationTable,
+    Tree,
+    Options,
+    Presets,
+    FileCount
+};
 
 QString relativePath(File file);
 // Writes all four files of generation gen into dataDir, each through the

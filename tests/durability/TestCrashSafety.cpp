@@ -88,8 +88,7 @@ class TestCrashSafety : public QObject {
             *why = QStringLiteral("last slot empty");
             return !presets.caption(PresetSlots::Count - 1).isEmpty();
         }
-        case Generations::FileCount:
-            break;
+        case Generations::FileCount: break;
         }
         return false;
     }
@@ -131,8 +130,7 @@ private Q_SLOTS:
             for (int f = 0; f < Generations::FileCount; ++f) {
                 const auto file = Generations::File(f);
                 QString why;
-                QVERIFY2(loads(data.path(), file, &why),
-                         qPrintable(Generations::relativePath(file) + ": " + why));
+                QVERIFY2(loads(data.path(), file, &why), qPrintable(Generations::relativePath(file) + ": " + why));
                 // Before the first whole round: the old file or the first round's;
                 // after round `last`: that round's or the next one's.
                 const QList<int> allowed = last < 0 ? QList<int>{fileGen[f], next} : QList<int>{last, last + 1};
@@ -143,8 +141,10 @@ private Q_SLOTS:
                         found = gen;
                 }
                 QVERIFY2(found >= 0, qPrintable(QStringLiteral("%1 after kill %2 is neither generation %3 nor %4")
-                                                    .arg(Generations::relativePath(file)).arg(kills)
-                                                    .arg(allowed[0]).arg(allowed[1])));
+                                                    .arg(Generations::relativePath(file))
+                                                    .arg(kills)
+                                                    .arg(allowed[0])
+                                                    .arg(allowed[1])));
                 fileGen[f] = found;
                 if (found != fileGen[0])
                     ++killedMidRound;
@@ -153,9 +153,10 @@ private Q_SLOTS:
             next = std::max(last, next) + 2;
         }
         // Temporary files of saves cut short stay behind beside their targets.
-        const QStringList leftovers = QDir(data.path()).entryList(QDir::Files) + QDir(data.filePath("Kes")).entryList(QDir::Files);
-        qInfo("%d kills over %d rounds, %d files left one round behind another; %lld files in the folders",
-              kills, rounds, killedMidRound, qlonglong(leftovers.size()));
+        const QStringList leftovers
+            = QDir(data.path()).entryList(QDir::Files) + QDir(data.filePath("Kes")).entryList(QDir::Files);
+        qInfo("%d kills over %d rounds, %d files left one round behind another; %lld files in the folders", kills,
+              rounds, killedMidRound, qlonglong(leftovers.size()));
     }
 };
 

@@ -1,6 +1,6 @@
-#include "support/RecordingPrompter.h"
 #include "net/CodecPack.h"
 #include "net/Services.h"
+#include "support/RecordingPrompter.h"
 
 #include <QDir>
 #include <QFile>

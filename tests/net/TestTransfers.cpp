@@ -1,7 +1,7 @@
-#include "support/TestPeers.h"
 #include "net/Download.h"
 #include "net/TransferTask.h"
 #include "net/ZipExtractor.h"
+#include "support/TestPeers.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,11 +46,11 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString target = dir.filePath("got/good.zip");
         qint64 lastTotal = 0, lastReceived = 0;
-        const Download::Result result = Download::fetch(served("good.zip"), target, zipOptions(),
-                                                        [&](qint64 total, qint64 received) {
-                                                            lastTotal = total;
-                                                            lastReceived = received;
-                                                        });
+        const Download::Result result
+            = Download::fetch(served("good.zip"), target, zipOptions(), [&](qint64 total, qint64 received) {
+                  lastTotal = total;
+                  lastReceived = received;
+              });
         QVERIFY2(result.ok, qPrintable(result.error));
         const qint64 size = QFileInfo(servedFile("good.zip")).size();
         QCOMPARE(result.bytes, size);
@@ -67,10 +67,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("expected"); // part of the error text
         const QString base = TestPeers::httpBase() + "/downloads/";
-        QTest::addRow("empty body") << base + "empty.zip" << "empty body";
-        QTest::addRow("error page with success status") << base + "error.zip" << "web page";
-        QTest::addRow("not found") << base + "missing.zip" << "404";
-        QTest::addRow("not a zip") << base + "../index.html" << "web page";
+        QTest::addRow("empty body") << base + "empty.zip"
+                                    << "empty body";
+        QTest::addRow("error page with success status") << base + "error.zip"
+                                                        << "web page";
+        QTest::addRow("not found") << base + "missing.zip"
+                                   << "404";
+        QTest::addRow("not a zip") << base + "../index.html"
+                                   << "web page";
         QTest::addRow("other scheme") << QStringLiteral("file:///etc/passwd") << "not an http";
     }
 
@@ -89,22 +93,26 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         // A port nobody listens on: curl's own text comes back.
-        Download::Result refused = Download::fetch(QUrl("http://127.0.0.1:1/x.zip"), dir.filePath("a.zip"), zipOptions());
+        Download::Result refused
+            = Download::fetch(QUrl("http://127.0.0.1:1/x.zip"), dir.filePath("a.zip"), zipOptions());
         QVERIFY(!refused.ok);
         QVERIFY2(refused.error.contains("connect", Qt::CaseInsensitive), qPrintable(refused.error));
 
         const std::atomic_bool cancelled = true;
-        Download::Result cancel = Download::fetch(served("good.zip"), dir.filePath("a.zip"), zipOptions(), {}, &cancelled);
+        Download::Result cancel
+            = Download::fetch(served("good.zip"), dir.filePath("a.zip"), zipOptions(), {}, &cancelled);
         QVERIFY(!cancel.ok);
         QVERIFY2(cancel.error.contains("cancelled"), qPrintable(cancel.error));
 
         // The server redirects "/downloads" to "/downloads/" (its listing, a web page):
         // followed when allowed, refused beyond the bound.
-        Download::Result followed = Download::fetch(QUrl(TestPeers::httpBase() + "/downloads"), dir.filePath("a.zip"), zipOptions());
+        Download::Result followed
+            = Download::fetch(QUrl(TestPeers::httpBase() + "/downloads"), dir.filePath("a.zip"), zipOptions());
         QVERIFY2(followed.error.contains("web page"), qPrintable(followed.error));
         Download::Options noRedirect = zipOptions();
         noRedirect.maxRedirects = 0;
-        Download::Result bounded = Download::fetch(QUrl(TestPeers::httpBase() + "/downloads"), dir.filePath("a.zip"), noRedirect);
+        Download::Result bounded
+            = Download::fetch(QUrl(TestPeers::httpBase() + "/downloads"), dir.filePath("a.zip"), noRedirect);
         QVERIFY2(bounded.error.contains("redirect", Qt::CaseInsensitive), qPrintable(bounded.error));
 
         Download::Options small = zipOptions();
@@ -118,7 +126,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString target = dir.filePath("out");
-        const ZipExtractor::Result result = ZipExtractor::extract(TestPeers::value("HTTP_ROOT") + "/downloads/good.zip", target);
+        const ZipExtractor::Result result
+            = ZipExtractor::extract(TestPeers::value("HTTP_ROOT") + "/downloads/good.zip", target);
         QVERIFY2(result.ok, qPrintable(result.error));
         QCOMPARE(result.files, (QStringList{"readme.txt", "sub/deeper/data.bin", "曲目/雨声.mp3"}));
         QCOMPARE(QFileInfo(target + "/sub/deeper/data.bin").size(), 300000);
@@ -131,14 +140,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("archive");
         QTest::addColumn<QString>("expected");
-        QTest::addRow("truncated") << "truncated.zip" << "cannot open";
-        QTest::addRow("dot-dot entry") << "dotdot.zip" << "leave the target";
-        QTest::addRow("absolute entry") << "absolute.zip" << "leave the target";
-        QTest::addRow("symbolic link") << "symlink.zip" << "leave the target";
-        QTest::addRow("compression bomb") << "bomb.zip" << "suspiciously";
-        QTest::addRow("empty file") << "empty.zip" << "cannot open";
-        QTest::addRow("error page") << "error.zip" << "cannot open";
-        QTest::addRow("missing") << "missing.zip" << "cannot open";
+        QTest::addRow("truncated") << "truncated.zip"
+                                   << "cannot open";
+        QTest::addRow("dot-dot entry") << "dotdot.zip"
+                                       << "leave the target";
+        QTest::addRow("absolute entry") << "absolute.zip"
+                                        << "leave the target";
+        QTest::addRow("symbolic link") << "symlink.zip"
+                                       << "leave the target";
+        QTest::addRow("compression bomb") << "bomb.zip"
+                                          << "suspiciously";
+        QTest::addRow("empty file") << "empty.zip"
+                                    << "cannot open";
+        QTest::addRow("error page") << "error.zip"
+                                    << "cannot open";
+        QTest::addRow("missing") << "missing.zip"
+                                 << "cannot open";
     }
 
     void badArchivesChangeNothing()
@@ -163,14 +180,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("path");
-        QTest::addRow("plain") << "a/b.txt" << "a/b.txt";
-        QTest::addRow("backslashes") << "a\\b.txt" << "a/b.txt";
-        QTest::addRow("dot steps") << "./a/./b.txt" << "a/b.txt";
-        QTest::addRow("dot-dot inside") << "a/../../b" << "";
-        QTest::addRow("dot-dot with backslash") << "..\\b" << "";
-        QTest::addRow("absolute") << "/etc/x" << "";
-        QTest::addRow("drive") << "C:\\x" << "";
-        QTest::addRow("only dots") << "./" << "";
+        QTest::addRow("plain") << "a/b.txt"
+                               << "a/b.txt";
+        QTest::addRow("backslashes") << "a\\b.txt"
+                                     << "a/b.txt";
+        QTest::addRow("dot steps") << "./a/./b.txt"
+                                   << "a/b.txt";
+        QTest::addRow("dot-dot inside") << "a/../../b"
+                                        << "";
+        QTest::addRow("dot-dot with backslash") << "..\\b"
+                                                << "";
+        QTest::addRow("absolute") << "/etc/x"
+                                  << "";
+        QTest::addRow("drive") << "C:\\x"
+                               << "";
+        QTest::addRow("only dots") << "./"
+                                   << "";
     }
 
     void entryNamesThatStayInside()

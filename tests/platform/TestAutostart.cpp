@@ -6,8 +6,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,11 +84,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("exec");
-        QTest::newRow("plain") << "/usr/bin/kestrune" << "/usr/bin/kestrune";
-        QTest::newRow("space") << "/a b/kes" << "\"/a b/kes\"";
-        QTest::newRow("dollar and quote") << "/a$b\"c/kes" << "\"/a\\\\$b\\\\\"c/kes\"";
-        QTest::newRow("backslash") << "/a\\b/kes" << "\"/a\\\\\\\\b/kes\"";
-        QTest::newRow("percent") << "/100%/kes" << "/100%%/kes";
+        QTest::newRow("plain") << "/usr/bin/kestrune"
+                               << "/usr/bin/kestrune";
+        QTest::newRow("space") << "/a b/kes"
+                               << "\"/a b/kes\"";
+        QTest::newRow("dollar and quote") << "/a$b\"c/kes"
+                                          << "\"/a\\\\$b\\\\\"c/kes\"";
+        QTest::newRow("backslash") << "/a\\b/kes"
+                                   << "\"/a\\\\\\\\b/kes\"";
+        QTest::newRow("percent") << "/100%/kes"
+                                 << "/100%%/kes";
     }
     void execQuoting()
     {

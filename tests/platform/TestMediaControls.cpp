@@ -3,14 +3,14 @@
 // properties follow the state with PropertiesChanged signals. A second
 // connection plays the desktop shell.
 
+#include "platform/MediaControls.h"
 #include "support/BusCaller.h"
 #include "support/TestPeers.h"
-#include "platform/MediaControls.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusError>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
@@ -190,10 +190,13 @@ private Q_SLOTS:
     {
         m_controls->setPlaying(true);
         QCOMPARE(m_caller->call(PlayerIf, "Seek", {qlonglong(5'000'000)}).type(), QDBusMessage::ReplyMessage);
-        QCOMPARE(m_caller->call(PlayerIf, "SetPosition", {QVariant::fromValue(QDBusObjectPath("/org/kestrune/Track/1")),
-                                               qlonglong(0)}).type(),
+        QCOMPARE(m_caller
+                     ->call(PlayerIf, "SetPosition",
+                            {QVariant::fromValue(QDBusObjectPath("/org/kestrune/Track/1")), qlonglong(0)})
+                     .type(),
                  QDBusMessage::ReplyMessage);
-        QCOMPARE(m_caller->call(PlayerIf, "OpenUri", {QString("http://127.0.0.1/x.mp3")}).type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(m_caller->call(PlayerIf, "OpenUri", {QString("http://127.0.0.1/x.mp3")}).type(),
+                 QDBusMessage::ReplyMessage);
         QTest::qWait(20);
         QVERIFY(m_ran.isEmpty());
     }
@@ -206,7 +209,8 @@ private Q_SLOTS:
         const QVariantMap root = m_caller->allProperties(Root);
         QVERIFY(root.value("SupportedUriSchemes").toStringList().contains("https"));
         QVERIFY(root.value("SupportedMimeTypes").toStringList().contains("audio/x-scpls"));
-        QCOMPARE(m_caller->call(PlayerIf, "OpenUri", {QString("file:///tmp/列表.m3u")}).type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(m_caller->call(PlayerIf, "OpenUri", {QString("file:///tmp/列表.m3u")}).type(),
+                 QDBusMessage::ReplyMessage);
         QTRY_COMPARE(opened, QStringList{QString("file:///tmp/列表.m3u")});
     }
 
@@ -258,8 +262,8 @@ private Q_SLOTS:
         QCOMPARE(m_caller->property(PlayerIf, "Volume").toDouble(), 0.5);
         QTRY_COMPARE(changesOf(PlayerIf, "Volume"), QVariantList{0.5});
         for (double asked : {0.25, -1.0, 3.0}) {
-            const QDBusMessage reply =
-                m_caller->call(Properties, "Set", {PlayerIf, QString("Volume"), QVariant::fromValue(QDBusVariant(asked))});
+            const QDBusMessage reply = m_caller->call(
+                Properties, "Set", {PlayerIf, QString("Volume"), QVariant::fromValue(QDBusVariant(asked))});
             QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
         }
         QCOMPARE(m_volumes, (QList<double>{0.25, 0.0, 1.0}));

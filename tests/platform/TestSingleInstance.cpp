@@ -27,10 +27,12 @@ class TestSingleInstance : public QObject {
         socket.write(message);
         QByteArray answer;
         // Whatever arrived in time is the answer (nothing for a refused message).
-        (void)QTest::qWaitFor([&] {
-            answer += socket.readAll();
-            return answer.contains('\n') || socket.state() != QLocalSocket::ConnectedState;
-        }, 5000);
+        (void)QTest::qWaitFor(
+            [&] {
+                answer += socket.readAll();
+                return answer.contains('\n') || socket.state() != QLocalSocket::ConnectedState;
+            },
+            5000);
         return answer;
     }
 

@@ -1,5 +1,3 @@
-#include "support/RecordingPrompter.h"
-#include "support/TestPeers.h"
 #include "catalogue/StationTable.h"
 #include "net/Services.h"
 #include "net/TransferTask.h"
@@ -7,6 +5,8 @@
 #include "platform/Paths.h"
 #include "scheduler/MeditationPlans.h"
 #include "scheduler/PlanRules.h"
+#include "support/RecordingPrompter.h"
+#include "support/TestPeers.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +21,10 @@ namespace {
 
 class FixedClock : public Clock {
 public:
-    explicit FixedClock(QDateTime now) : m_now(std::move(now)) {}
+    explicit FixedClock(QDateTime now)
+        : m_now(std::move(now))
+    {
+    }
     QDateTime now() const override { return m_now; }
 
 private:
@@ -91,10 +94,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("served");
         QTest::addColumn<QString>("expected");
-        QTest::addRow("truncated") << "music-truncated.zip" << "cannot open";
-        QTest::addRow("dot-dot entry") << "music-dotdot.zip" << "leave the target";
-        QTest::addRow("error page") << "error.zip" << "web page";
-        QTest::addRow("empty") << "empty.zip" << "empty body";
+        QTest::addRow("truncated") << "music-truncated.zip"
+                                   << "cannot open";
+        QTest::addRow("dot-dot entry") << "music-dotdot.zip"
+                                       << "leave the target";
+        QTest::addRow("error page") << "error.zip"
+                                    << "web page";
+        QTest::addRow("empty") << "empty.zip"
+                               << "empty body";
     }
 
     void failedDownloadsLeaveNoTracks()
@@ -117,11 +124,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("end");
         QTest::addColumn<QString>("problem"); // empty: a plan is made
         QTest::addColumn<int>("interval");
-        QTest::addRow("start 5, end 20") << "海浪.mp3" << "5" << "20" << "" << 900;
-        QTest::addRow("button 20 with end 20") << "海浪.mp3" << "20" << "20" << "" << 0;
-        QTest::addRow("no track") << "" << "5" << "20" << "冥想音乐、开始及结束时间不能为空哦！" << 0;
-        QTest::addRow("no end") << "海浪.mp3" << "5" << "" << "冥想音乐、开始及结束时间不能为空哦！" << 0;
-        QTest::addRow("beyond 32 bits") << "海浪.mp3" << "5" << "99999999999"
+        QTest::addRow("start 5, end 20") << "海浪.mp3"
+                                         << "5"
+                                         << "20"
+                                         << "" << 900;
+        QTest::addRow("button 20 with end 20") << "海浪.mp3"
+                                               << "20"
+                                               << "20"
+                                               << "" << 0;
+        QTest::addRow("no track") << ""
+                                  << "5"
+                                  << "20"
+                                  << "冥想音乐、开始及结束时间不能为空哦！" << 0;
+        QTest::addRow("no end") << "海浪.mp3"
+                                << "5"
+                                << ""
+                                << "冥想音乐、开始及结束时间不能为空哦！" << 0;
+        QTest::addRow("beyond 32 bits") << "海浪.mp3"
+                                        << "5"
+                                        << "99999999999"
                                         << "'99999999999' is not a valid integer value" << 0;
     }
 
@@ -136,8 +157,9 @@ private Q_SLOTS:
         const QDateTime now(QDate(2024, 5, 1), QTime(23, 50, 0));
         PlanBook::Entry entry;
         QString found;
-        const MeditationPlans::Request request{track.isEmpty() ? track : "森林/" + track, start, end, MeditationPlans::actionForMode("小憩一下"),
-                                               "星期三", PlanVocab::TimedPlay};
+        const MeditationPlans::Request request{
+            track.isEmpty() ? track : "森林/" + track,  start,    end,
+            MeditationPlans::actionForMode("小憩一下"), "星期三", PlanVocab::TimedPlay};
         QCOMPARE(plans.planFor(request, now, entry, found), problem.isEmpty());
         QCOMPARE(found, problem);
         if (!problem.isEmpty())
@@ -163,7 +185,8 @@ private Q_SLOTS:
         QVERIFY(stations.saveAs(m_dir->filePath("rd.cds")));
         QVERIFY(stations.load(m_dir->filePath("rd.cds")));
         PlanBook book(stations, copy);
-        const MeditationPlans::Request request{"森林/鸟鸣.mp3", "5", "20", PlanVocab::ShutDown, "", PlanVocab::TimedPlay};
+        const MeditationPlans::Request request{"森林/鸟鸣.mp3",     "5", "20",
+                                               PlanVocab::ShutDown, "",  PlanVocab::TimedPlay};
         PlanBook::Entry entry;
         QString problem;
         QVERIFY(plans.planFor(request, clock.now(), entry, problem));

@@ -3,8 +3,6 @@
 // warnings, the explanation, and the music download from the local HTTP
 // server (a failure is reported and the program keeps running).
 
-#include "support/TestPeers.h"
-#include "support/WindowFixture.h"
 #include "app/MeditationPage.h"
 #include "app/PlanEditorDialog.h"
 #include "catalogue/NodeRules.h"
@@ -12,6 +10,8 @@
 #include "platform/Clock.h"
 #include "scheduler/PlanRules.h"
 #include "settings/Settings.h"
+#include "support/TestPeers.h"
+#include "support/WindowFixture.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -59,8 +59,8 @@ private Q_SLOTS:
         Settings settings;
         settings.setValue(SettingKey::GreetingSound, false);
         QVERIFY(settings.save());
-        writeFile("services.ini", "[meditation]\nfolder=冥想\narchive=" + TestPeers::httpBase().toUtf8()
-                                      + "/downloads/music.zip\n");
+        writeFile("services.ini",
+                  "[meditation]\nfolder=冥想\narchive=" + TestPeers::httpBase().toUtf8() + "/downloads/music.zip\n");
         writeFile("Kes/med.txt", "森林/鸟鸣.mp3\n海浪.mp3\n");
         QVERIFY(m_app.open());
         m_notifier = std::make_unique<RecordingNotifier>();

@@ -4,7 +4,6 @@
 // mode fills the editor from the plan; deleting the last plan leaves the list
 // empty; a TV station cannot record; the runner switch writes `cpu`.
 
-#include "support/WindowFixture.h"
 #include "app/GridMenu.h"
 #include "app/PlanEditorDialog.h"
 #include "app/StationGrid.h"
@@ -14,12 +13,12 @@
 #include "platform/Clock.h"
 #include "scheduler/PlanRules.h"
 #include "settings/Settings.h"
+#include "support/WindowFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QMenu>
-#include <QTreeView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -28,6 +27,7 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <QTreeView>
 
 using namespace kes;
 
@@ -38,7 +38,10 @@ class TestPlanEditor : public QObject {
     ManualClock m_clock{QDateTime(QDate(2024, 3, 13), QTime(21, 30, 15))};
 
     StationTable &stations() { return m_app.session->stations(); }
-    std::unique_ptr<PlanEditorDialog> editor() { return std::unique_ptr<PlanEditorDialog>(m_app.window->createPlanEditor()); }
+    std::unique_ptr<PlanEditorDialog> editor()
+    {
+        return std::unique_ptr<PlanEditorDialog>(m_app.window->createPlanEditor());
+    }
     void selectStation(const QString &name)
     {
         m_app.window->goToNode(NodeTexts::AllStations);

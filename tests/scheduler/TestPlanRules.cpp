@@ -3,11 +3,11 @@
 // kinds, the run length across midnight, and the plan book's save, delete and
 // clear-all with the runner copy they refresh.
 
-#include "support/RecordingPrompter.h"
 #include "catalogue/StationTable.h"
 #include "platform/Clock.h"
 #include "scheduler/PlanBook.h"
 #include "scheduler/PlanRules.h"
+#include "support/RecordingPrompter.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,25 +43,49 @@ private Q_SLOTS:
     void dueWindow_data()
     {
         QTest::addColumn<QString>("cycle");
-        QTest::addColumn<QString>("start");     // time of day
-        QTest::addColumn<QString>("previous");  // previous tick
-        QTest::addColumn<QString>("now");       // this tick
+        QTest::addColumn<QString>("start");    // time of day
+        QTest::addColumn<QString>("previous"); // previous tick
+        QTest::addColumn<QString>("now");      // this tick
         QTest::addColumn<bool>("due");
         const QString wed = "2024-03-13 ";
-        QTest::newRow("every day, the tick in its second") << "" << "08:00:00" << wed + "07:59:59.400" << wed + "08:00:00.400" << true;
-        QTest::newRow("every day, the tick before") << "" << "08:00:00" << wed + "07:59:58.400" << wed + "07:59:59.400" << false;
-        QTest::newRow("every day, the tick after") << "" << "08:00:00" << wed + "08:00:00.400" << wed + "08:00:01.400" << false;
-        QTest::newRow("late tick skips its second") << "" << "08:00:00" << wed + "07:59:59.900" << wed + "08:00:01.100" << true;
-        QTest::newRow("weekday, that day") << "星期三" << "08:00:00" << wed + "07:59:59.500" << wed + "08:00:00.500" << true;
-        QTest::newRow("weekday, another day") << "星期四" << "08:00:00" << wed + "07:59:59.500" << wed + "08:00:00.500" << false;
-        QTest::newRow("date, that date") << "2024-03-13" << "08:00:00" << wed + "07:59:59.500" << wed + "08:00:00.500" << true;
-        QTest::newRow("date, another date") << "2024-03-14" << "08:00:00" << wed + "07:59:59.500" << wed + "08:00:00.500" << false;
-        QTest::newRow("date without leading zeros is no date") << "2024-3-13" << "08:00:00" << wed + "07:59:59.500" << wed + "08:00:00.500" << false;
-        QTest::newRow("resumed 50 s after the start") << "" << "08:00:00" << wed + "06:00:00.000" << wed + "08:00:50.000" << true;
-        QTest::newRow("resumed 61 s after the start") << "" << "08:00:00" << wed + "06:00:00.000" << wed + "08:01:01.000" << false;
-        QTest::newRow("midnight in the window, Thursday's plan") << "星期四" << "00:00:00" << wed + "23:59:59.600" << "2024-03-14 00:00:00.600" << true;
-        QTest::newRow("midnight in the window, Wednesday's plan") << "星期三" << "00:00:00" << wed + "23:59:59.600" << "2024-03-14 00:00:00.600" << false;
-        QTest::newRow("clock set back: empty window") << "" << "08:00:00" << wed + "08:00:05.000" << wed + "08:00:00.000" << false;
+        QTest::newRow("every day, the tick in its second")
+            << ""
+            << "08:00:00" << wed + "07:59:59.400" << wed + "08:00:00.400" << true;
+        QTest::newRow("every day, the tick before")
+            << ""
+            << "08:00:00" << wed + "07:59:58.400" << wed + "07:59:59.400" << false;
+        QTest::newRow("every day, the tick after")
+            << ""
+            << "08:00:00" << wed + "08:00:00.400" << wed + "08:00:01.400" << false;
+        QTest::newRow("late tick skips its second")
+            << ""
+            << "08:00:00" << wed + "07:59:59.900" << wed + "08:00:01.100" << true;
+        QTest::newRow("weekday, that day") << "星期三"
+                                           << "08:00:00" << wed + "07:59:59.500" << wed + "08:00:00.500" << true;
+        QTest::newRow("weekday, another day") << "星期四"
+                                              << "08:00:00" << wed + "07:59:59.500" << wed + "08:00:00.500" << false;
+        QTest::newRow("date, that date") << "2024-03-13"
+                                         << "08:00:00" << wed + "07:59:59.500" << wed + "08:00:00.500" << true;
+        QTest::newRow("date, another date") << "2024-03-14"
+                                            << "08:00:00" << wed + "07:59:59.500" << wed + "08:00:00.500" << false;
+        QTest::newRow("date without leading zeros is no date")
+            << "2024-3-13"
+            << "08:00:00" << wed + "07:59:59.500" << wed + "08:00:00.500" << false;
+        QTest::newRow("resumed 50 s after the start")
+            << ""
+            << "08:00:00" << wed + "06:00:00.000" << wed + "08:00:50.000" << true;
+        QTest::newRow("resumed 61 s after the start")
+            << ""
+            << "08:00:00" << wed + "06:00:00.000" << wed + "08:01:01.000" << false;
+        QTest::newRow("midnight in the window, Thursday's plan") << "星期四"
+                                                                 << "00:00:00" << wed + "23:59:59.600"
+                                                                 << "2024-03-14 00:00:00.600" << true;
+        QTest::newRow("midnight in the window, Wednesday's plan") << "星期三"
+                                                                  << "00:00:00" << wed + "23:59:59.600"
+                                                                  << "2024-03-14 00:00:00.600" << false;
+        QTest::newRow("clock set back: empty window")
+            << ""
+            << "08:00:00" << wed + "08:00:05.000" << wed + "08:00:00.000" << false;
     }
     void dueWindow()
     {

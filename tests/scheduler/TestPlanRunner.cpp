@@ -6,16 +6,16 @@
 // a plan past midnight runs its 15 minutes; "退出程序" asks nothing; a
 // command by hand disarms the plan's end.
 
-#include "support/MediaProbe.h"
-#include "support/BusCaller.h"
-#include "support/TestPeers.h"
-#include "support/WindowFixture.h"
 #include "app/AppSession.h"
 #include "platform/Clock.h"
 #include "platform/NetworkState.h"
 #include "scheduler/PlanRules.h"
 #include "scheduler/Scheduler.h"
 #include "settings/Settings.h"
+#include "support/BusCaller.h"
+#include "support/MediaProbe.h"
+#include "support/TestPeers.h"
+#include "support/WindowFixture.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -224,8 +224,8 @@ private Q_SLOTS:
     // and at the end the MP3 named by the station and start time is closed.
     void playAndRecordLeavesANamedMp3()
     {
-        openSession({plan(WindowFixture::audioStation("测试电台", m_icecast), PlanVocab::PlayAndRecord,
-                          QTime(8, 0, 0), QTime(8, 0, 5), QString())});
+        openSession({plan(WindowFixture::audioStation("测试电台", m_icecast), PlanVocab::PlayAndRecord, QTime(8, 0, 0),
+                          QTime(8, 0, 5), QString())});
         tickAt(QTime(8, 0, 0, 400));
         QCOMPARE(balloons(), QStringList{"播放并录音 测试电台"});
         QVERIFY(runner().isCompletionArmed());
@@ -288,9 +288,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("method"); // empty: none
         QTest::addColumn<QString>("notice");
-        QTest::newRow("关机") << "关机" << "PowerOff" << "系统将在 1 分钟后关机。";
-        QTest::newRow("睡眠") << "睡眠" << "Hibernate" << "系统将在 1 分钟后休眠。";
-        QTest::newRow("none") << "" << "" << "";
+        QTest::newRow("关机") << "关机"
+                              << "PowerOff"
+                              << "系统将在 1 分钟后关机。";
+        QTest::newRow("睡眠") << "睡眠"
+                              << "Hibernate"
+                              << "系统将在 1 分钟后休眠。";
+        QTest::newRow("none") << ""
+                              << ""
+                              << "";
     }
     void powerActionsReachLogind()
     {
@@ -335,9 +341,9 @@ private Q_SLOTS:
         // The service numbers its notifications; the runner keeps the number.
         const uint id = runner().notice().id();
         QVERIFY(id != 0);
-        QCOMPARE(m_notifications->mock("EmitSignal", {NotifyName, "ActionInvoked", "us", QVariantList{id, "cancel"}})
-                     .type(),
-                 QDBusMessage::ReplyMessage);
+        QCOMPARE(
+            m_notifications->mock("EmitSignal", {NotifyName, "ActionInvoked", "us", QVariantList{id, "cancel"}}).type(),
+            QDBusMessage::ReplyMessage);
         QTRY_VERIFY(runner().plan().action.isEmpty());
         completionTickAt(QTime(8, 0, 30, 0));
         QVERIFY(!runner().isCompletionArmed());
@@ -347,10 +353,12 @@ private Q_SLOTS:
     // logind refuses: the user is told, the program goes on.
     void logindRefusalIsShown()
     {
-        QVERIFY(m_logind->mock("AddMethod", {"org.freedesktop.login1.Manager", "PowerOff", "b", "",
-                                             "raise dbus.exceptions.DBusException('Access denied', "
-                                             "name='org.freedesktop.DBus.Error.AccessDenied')"})
-                    .type() == QDBusMessage::ReplyMessage);
+        QVERIFY(m_logind
+                    ->mock("AddMethod", {"org.freedesktop.login1.Manager", "PowerOff", "b", "",
+                                         "raise dbus.exceptions.DBusException('Access denied', "
+                                         "name='org.freedesktop.DBus.Error.AccessDenied')"})
+                    .type()
+                == QDBusMessage::ReplyMessage);
         openSession({plan(silentStation("甲"), PlanVocab::TimedPlay, QTime(8, 0, 0), QTime(8, 0, 0), "关机")});
         tickAt(QTime(8, 0, 0, 300));
         completionTickAt(QTime(8, 0, 1, 300)); // 间隔 0: the first countdown tick ends it
@@ -366,8 +374,8 @@ private Q_SLOTS:
     void planPastMidnightRunsFifteenMinutes()
     {
         Station other = plan(silentStation("乙"), PlanVocab::TimedPlay, QTime(6, 0, 0), QTime(6, 1, 0), QString());
-        openSession({plan(silentStation("甲"), PlanVocab::TimedPlay, QTime(23, 50, 0), QTime(0, 5, 0), "清空记录"),
-                     other});
+        openSession(
+            {plan(silentStation("甲"), PlanVocab::TimedPlay, QTime(23, 50, 0), QTime(0, 5, 0), "清空记录"), other});
         m_clock.set(at(QTime(23, 49, 59, 500)));
         runner().tick();
         tickAt(QTime(23, 50, 0, 500));

@@ -20,12 +20,12 @@ private Q_SLOTS:
         QTest::newRow("F7") << 118 << "F7" << C(Qt::NoModifier, Qt::Key_F7) << 0xffc4u;
         QTest::newRow("Ctrl+Alt+A") << (0x4000 | 0x8000 | 'A') << "Ctrl+Alt+A"
                                     << C(Qt::ControlModifier | Qt::AltModifier, Qt::Key_A) << 0x61u;
-        QTest::newRow("Shift+Ctrl+Alt+9") << (0xE000 | '9') << "Shift+Ctrl+Alt+9"
-                                          << C(Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier, Qt::Key_9)
-                                          << 0x39u;
+        QTest::newRow("Shift+Ctrl+Alt+9")
+            << (0xE000 | '9') << "Shift+Ctrl+Alt+9"
+            << C(Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier, Qt::Key_9) << 0x39u;
         QTest::newRow("F24") << 0x87 << "F24" << C(Qt::NoModifier, Qt::Key_F24) << 0xffd5u;
-        QTest::newRow("keypad 5") << (0x2000 | 0x65) << "Shift+Num 5" << C(Qt::ShiftModifier | Qt::KeypadModifier, Qt::Key_5)
-                                  << 0xffb5u;
+        QTest::newRow("keypad 5") << (0x2000 | 0x65) << "Shift+Num 5"
+                                  << C(Qt::ShiftModifier | Qt::KeypadModifier, Qt::Key_5) << 0xffb5u;
         QTest::newRow("keypad minus") << 0x6D << "Num -" << C(Qt::KeypadModifier, Qt::Key_Minus) << 0xffadu;
         QTest::newRow("main minus") << 0xBD << "-" << C(Qt::NoModifier, Qt::Key_Minus) << 0x2du;
         QTest::newRow("Del") << (0x4000 | 0x2E) << "Ctrl+Del" << C(Qt::ControlModifier, Qt::Key_Delete) << 0xffffu;

@@ -56,53 +56,214 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
 
         const QByteArray info = "[info]\n";
-        QTest::addRow("section and key ignore case") << QByteArray("[INFO]\nShowText=0\n") << "info" << "SHOWTEXT" << "string" << "0";
-        QTest::addRow("blanks around key and value trimmed") << QByteArray("[ info ]\n  a  =  x y \t\n") << "info" << "a" << "string" << "x y";
-        QTest::addRow("quotes stay") << info + "a=\"q\"\n" << "info" << "a" << "string" << "\"q\"";
-        QTest::addRow("empty value is not the default") << info + "a=\n" << "info" << "a" << "string" << "";
-        QTest::addRow("missing key") << info + "b=1\n" << "info" << "a" << "string" << "<default>";
-        QTest::addRow("missing section") << QByteArray("[other]\na=1\n") << "info" << "a" << "string" << "<default>";
-        QTest::addRow("missing file") << QByteArray() << "info" << "a" << "string" << "<default>";
-        QTest::addRow("key of another section") << QByteArray("[info]\n[x]\na=1\n") << "info" << "a" << "string" << "<default>";
-        QTest::addRow("key before any section") << QByteArray("a=1\n[info]\n") << "info" << "a" << "string" << "<default>";
-        QTest::addRow("comment is no key") << info + ";a=1\n" << "info" << ";a" << "string" << "<default>";
-        QTest::addRow("first of repeated keys") << info + "a=1\nA=2\n" << "info" << "a" << "string" << "1";
-        QTest::addRow("first of repeated sections") << QByteArray("[info]\na=1\n[Info]\na=2\nb=3\n") << "info" << "b" << "string" << "<default>";
-        QTest::addRow("value with equals sign") << info + "u=http://h/?a=b\n" << "info" << "u" << "string" << "http://h/?a=b";
-        QTest::addRow("CRLF line ends") << QByteArray("[info]\r\na=x\r\nb=y\r\n") << "info" << "a" << "string" << "x";
-        QTest::addRow("no line end at the end") << info + "a=x" << "info" << "a" << "string" << "x";
-        QTest::addRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF[info]\na=电台\n") << "info" << "a" << "string" << "电台";
-        QTest::addRow("UTF-8 Chinese key") << QByteArray("[信息]\n名称=电台\n") << "信息" << "名称" << "string" << "电台";
+        QTest::addRow("section and key ignore case") << QByteArray("[INFO]\nShowText=0\n") << "info"
+                                                     << "SHOWTEXT"
+                                                     << "string"
+                                                     << "0";
+        QTest::addRow("blanks around key and value trimmed") << QByteArray("[ info ]\n  a  =  x y \t\n") << "info"
+                                                             << "a"
+                                                             << "string"
+                                                             << "x y";
+        QTest::addRow("quotes stay") << info + "a=\"q\"\n"
+                                     << "info"
+                                     << "a"
+                                     << "string"
+                                     << "\"q\"";
+        QTest::addRow("empty value is not the default") << info + "a=\n"
+                                                        << "info"
+                                                        << "a"
+                                                        << "string"
+                                                        << "";
+        QTest::addRow("missing key") << info + "b=1\n"
+                                     << "info"
+                                     << "a"
+                                     << "string"
+                                     << "<default>";
+        QTest::addRow("missing section") << QByteArray("[other]\na=1\n") << "info"
+                                         << "a"
+                                         << "string"
+                                         << "<default>";
+        QTest::addRow("missing file") << QByteArray() << "info"
+                                      << "a"
+                                      << "string"
+                                      << "<default>";
+        QTest::addRow("key of another section") << QByteArray("[info]\n[x]\na=1\n") << "info"
+                                                << "a"
+                                                << "string"
+                                                << "<default>";
+        QTest::addRow("key before any section") << QByteArray("a=1\n[info]\n") << "info"
+                                                << "a"
+                                                << "string"
+                                                << "<default>";
+        QTest::addRow("comment is no key") << info + ";a=1\n"
+                                           << "info"
+                                           << ";a"
+                                           << "string"
+                                           << "<default>";
+        QTest::addRow("first of repeated keys") << info + "a=1\nA=2\n"
+                                                << "info"
+                                                << "a"
+                                                << "string"
+                                                << "1";
+        QTest::addRow("first of repeated sections") << QByteArray("[info]\na=1\n[Info]\na=2\nb=3\n") << "info"
+                                                    << "b"
+                                                    << "string"
+                                                    << "<default>";
+        QTest::addRow("value with equals sign") << info + "u=http://h/?a=b\n"
+                                                << "info"
+                                                << "u"
+                                                << "string"
+                                                << "http://h/?a=b";
+        QTest::addRow("CRLF line ends") << QByteArray("[info]\r\na=x\r\nb=y\r\n") << "info"
+                                        << "a"
+                                        << "string"
+                                        << "x";
+        QTest::addRow("no line end at the end") << info + "a=x"
+                                                << "info"
+                                                << "a"
+                                                << "string"
+                                                << "x";
+        QTest::addRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF[info]\na=电台\n") << "info"
+                                        << "a"
+                                        << "string"
+                                        << "电台";
+        QTest::addRow("UTF-8 Chinese key") << QByteArray("[信息]\n名称=电台\n") << "信息"
+                                           << "名称"
+                                           << "string"
+                                           << "电台";
         QTest::addRow("GB18030 file") << gb18030("[info]\nrecord=D:\\录音文件\nfavouritetime=最后备份于: 2024\n")
-                                      << "info" << "favouritetime" << "string" << "最后备份于: 2024";
-        QTest::addRow("GB18030 section name") << gb18030("[收音机]\n台=中央人民广播电台\n") << "收音机" << "台" << "string" << "中央人民广播电台";
-        QTest::addRow("UTF-16 with BOM") << utf16le("[info]\r\na=电台\r\n") << "info" << "a" << "string" << "电台";
+                                      << "info"
+                                      << "favouritetime"
+                                      << "string"
+                                      << "最后备份于: 2024";
+        QTest::addRow("GB18030 section name") << gb18030("[收音机]\n台=中央人民广播电台\n") << "收音机"
+                                              << "台"
+                                              << "string"
+                                              << "中央人民广播电台";
+        QTest::addRow("UTF-16 with BOM") << utf16le("[info]\r\na=电台\r\n") << "info"
+                                         << "a"
+                                         << "string"
+                                         << "电台";
 
-        QTest::addRow("int decimal") << info + "n=42\n" << "info" << "n" << "int" << "42";
-        QTest::addRow("int negative colour") << info + "n=-16777201\n" << "info" << "n" << "int" << "-16777201";
-        QTest::addRow("int plus sign") << info + "n=+7\n" << "info" << "n" << "int" << "7";
-        QTest::addRow("int blanks") << info + "n=  42  \n" << "info" << "n" << "int" << "42";
-        QTest::addRow("int hex 0x") << info + "n=0x1F\n" << "info" << "n" << "int" << "31";
-        QTest::addRow("int hex 0X mixed case") << info + "n=0XfF\n" << "info" << "n" << "int" << "255";
-        QTest::addRow("int hex dollar") << info + "n=$10\n" << "info" << "n" << "int" << "16";
-        QTest::addRow("int hex 32-bit pattern") << info + "n=0xFFFFFFFF\n" << "info" << "n" << "int" << "-1";
-        QTest::addRow("int leading digits only") << info + "n=12abc\n" << "info" << "n" << "int" << "<default>";
-        QTest::addRow("int word") << info + "n=abc\n" << "info" << "n" << "int" << "<default>";
-        QTest::addRow("int empty") << info + "n=\n" << "info" << "n" << "int" << "<default>";
-        QTest::addRow("int bare 0x") << info + "n=0x\n" << "info" << "n" << "int" << "<default>";
-        QTest::addRow("int decimal overflow") << info + "n=2147483648\n" << "info" << "n" << "int" << "<default>";
-        QTest::addRow("int lowest") << info + "n=-2147483648\n" << "info" << "n" << "int" << "-2147483648";
-        QTest::addRow("int hex too long") << info + "n=0x100000000\n" << "info" << "n" << "int" << "<default>";
-        QTest::addRow("int fraction") << info + "n=1.5\n" << "info" << "n" << "int" << "<default>";
-        QTest::addRow("int full-width digits") << info + "n=１２\n" << "info" << "n" << "int" << "<default>";
-        QTest::addRow("int missing") << info << "info" << "n" << "int" << "<default>";
+        QTest::addRow("int decimal") << info + "n=42\n"
+                                     << "info"
+                                     << "n"
+                                     << "int"
+                                     << "42";
+        QTest::addRow("int negative colour") << info + "n=-16777201\n"
+                                             << "info"
+                                             << "n"
+                                             << "int"
+                                             << "-16777201";
+        QTest::addRow("int plus sign") << info + "n=+7\n"
+                                       << "info"
+                                       << "n"
+                                       << "int"
+                                       << "7";
+        QTest::addRow("int blanks") << info + "n=  42  \n"
+                                    << "info"
+                                    << "n"
+                                    << "int"
+                                    << "42";
+        QTest::addRow("int hex 0x") << info + "n=0x1F\n"
+                                    << "info"
+                                    << "n"
+                                    << "int"
+                                    << "31";
+        QTest::addRow("int hex 0X mixed case") << info + "n=0XfF\n"
+                                               << "info"
+                                               << "n"
+                                               << "int"
+                                               << "255";
+        QTest::addRow("int hex dollar") << info + "n=$10\n"
+                                        << "info"
+                                        << "n"
+                                        << "int"
+                                        << "16";
+        QTest::addRow("int hex 32-bit pattern") << info + "n=0xFFFFFFFF\n"
+                                                << "info"
+                                                << "n"
+                                                << "int"
+                                                << "-1";
+        QTest::addRow("int leading digits only") << info + "n=12abc\n"
+                                                 << "info"
+                                                 << "n"
+                                                 << "int"
+                                                 << "<default>";
+        QTest::addRow("int word") << info + "n=abc\n"
+                                  << "info"
+                                  << "n"
+                                  << "int"
+                                  << "<default>";
+        QTest::addRow("int empty") << info + "n=\n"
+                                   << "info"
+                                   << "n"
+                                   << "int"
+                                   << "<default>";
+        QTest::addRow("int bare 0x") << info + "n=0x\n"
+                                     << "info"
+                                     << "n"
+                                     << "int"
+                                     << "<default>";
+        QTest::addRow("int decimal overflow") << info + "n=2147483648\n"
+                                              << "info"
+                                              << "n"
+                                              << "int"
+                                              << "<default>";
+        QTest::addRow("int lowest") << info + "n=-2147483648\n"
+                                    << "info"
+                                    << "n"
+                                    << "int"
+                                    << "-2147483648";
+        QTest::addRow("int hex too long") << info + "n=0x100000000\n"
+                                          << "info"
+                                          << "n"
+                                          << "int"
+                                          << "<default>";
+        QTest::addRow("int fraction") << info + "n=1.5\n"
+                                      << "info"
+                                      << "n"
+                                      << "int"
+                                      << "<default>";
+        QTest::addRow("int full-width digits") << info + "n=１２\n"
+                                               << "info"
+                                               << "n"
+                                               << "int"
+                                               << "<default>";
+        QTest::addRow("int missing") << info << "info"
+                                     << "n"
+                                     << "int"
+                                     << "<default>";
 
-        QTest::addRow("bool one") << info + "b=1\n" << "info" << "b" << "bool" << "true";
-        QTest::addRow("bool other non-zero") << info + "b=-1\n" << "info" << "b" << "bool" << "true";
-        QTest::addRow("bool hex non-zero") << info + "b=0x10\n" << "info" << "b" << "bool" << "true";
-        QTest::addRow("bool zero") << info + "b=0\n" << "info" << "b" << "bool" << "false";
-        QTest::addRow("bool word") << info + "b=true\n" << "info" << "b" << "bool" << "<default>";
-        QTest::addRow("bool missing") << info << "info" << "b" << "bool" << "<default>";
+        QTest::addRow("bool one") << info + "b=1\n"
+                                  << "info"
+                                  << "b"
+                                  << "bool"
+                                  << "true";
+        QTest::addRow("bool other non-zero") << info + "b=-1\n"
+                                             << "info"
+                                             << "b"
+                                             << "bool"
+                                             << "true";
+        QTest::addRow("bool hex non-zero") << info + "b=0x10\n"
+                                           << "info"
+                                           << "b"
+                                           << "bool"
+                                           << "true";
+        QTest::addRow("bool zero") << info + "b=0\n"
+                                   << "info"
+                                   << "b"
+                                   << "bool"
+                                   << "false";
+        QTest::addRow("bool word") << info + "b=true\n"
+                                   << "info"
+                                   << "b"
+                                   << "bool"
+                                   << "<default>";
+        QTest::addRow("bool missing") << info << "info"
+                                      << "b"
+                                      << "bool"
+                                      << "<default>";
     }
 
     void reading()
@@ -142,9 +303,9 @@ private Q_SLOTS:
                          "[other]\r\n"
                          "x=1\r\n");
         IniFile ini(m_path);
-        ini.writeInt("info", "showtext", 0);      // existing key, other case
+        ini.writeInt("info", "showtext", 0);           // existing key, other case
         ini.writeString("INFO", "record", "D:\\录音"); // new key in an existing section
-        ini.writeBool("new", "flag", true);        // new section
+        ini.writeBool("new", "flag", true);            // new section
         ini.writeString("other", "X", "2");
         QVERIFY2(ini.save(), qPrintable(ini.errorString()));
         QCOMPARE(readAll(m_path), QByteArray("; written by hand\r\n"

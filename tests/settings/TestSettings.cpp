@@ -38,21 +38,68 @@ void writeAll(const QString &path, const QByteArray &bytes)
 // for its list.
 Values optionValues()
 {
-    return {{K::StartHidden, 0}, {K::StartupCategory, 20}, {K::RunStartAction, true}, {K::StartAction, 3}, {K::TvWindowSize, 2},
-            {K::TvWindowWidth, "800"}, {K::TvWindowHeight, "600"}, {K::CheckForUpdates, false}, {K::CatalogueVersion, "202501010"}, {K::GreetingSound, false},
-            {K::ClearPresetsOnExit, true}, {K::PlanRunnerEnabled, false}, {K::GuessYouLike, false}, {K::CollapseFavourites, true}, {K::CollapseThreshold, "7"},
-            {K::KillDownloadManagers, true}, {K::PlanSetsSystemVolume, false}, {K::BlindBoxGenre, 13}, {K::PlanVolumeLevel, 2}, {K::BufferChoice, 6},
-            {K::OutputDevice, 1}, {K::AutoOutputDevice, false}, {K::RecordingFolder, "/home/听众/录音"}, {K::OpenFolderAfterRecording, false},
-            {K::OpenCloudDriveAfterRecording, true}, {K::CloudDrive, 2}, {K::BackgroundRecording, true}, {K::FavouritesBackupFile, "/备份/fav.cds"},
-            {K::FavouritesBackupTime, "最后备份于: 2024-05-01 08:00"}, {K::CustomStationsBackupFile, "/备份/u.cds"},
-            {K::CustomStationsBackupTime, "最后备份于: 2024-05-02"}, {K::SpectrumOff, true}, {K::HideSongTitle, true}, {K::HideWorldClock, true},
-            {K::TvModeEnabled, true}, {K::LoopLocalFiles, true}, {K::TvFontColour, 255}, {K::SpectrumColour, -16777201},
-            {K::DefaultSpectrumColour, true}, {K::Province, "广东"}, {K::QrFolder, "/home/听众/二维码"}, {K::QrAutoClose, true},
-            {K::QrAutoSave, true}, {K::QrOpenCloudDrive, true}, {K::EbookFolderLabel, "多看系统"}, {K::ProxyEnabled, true},
-            {K::ProxyAddress, "127.0.0.1:8080"}, {K::ProxyProgram, "/opt/proxy tool/run"}, {K::ProgrammePreview, true},
-            {K::ProgrammePreviewTiming, 1}, {K::ProgrammePreviewInterval, 4}, {K::VolumeDownHotkey, 16461}, {K::VolumeUpHotkey, 16450}, {K::PlayStopHotkey, 16464},
-            {K::PreviousHotkey, 49217}, {K::NextHotkey, 49218}, {K::MuteHotkey, 118}, {K::RecordHotkey, 122},
-            {K::SlowerHotkey, 8257}, {K::NormalSpeedHotkey, 8258}, {K::FasterHotkey, 8259}, {K::KeptTvjh, "节目 单"}};
+    return {{K::StartHidden, 0},
+            {K::StartupCategory, 20},
+            {K::RunStartAction, true},
+            {K::StartAction, 3},
+            {K::TvWindowSize, 2},
+            {K::TvWindowWidth, "800"},
+            {K::TvWindowHeight, "600"},
+            {K::CheckForUpdates, false},
+            {K::CatalogueVersion, "202501010"},
+            {K::GreetingSound, false},
+            {K::ClearPresetsOnExit, true},
+            {K::PlanRunnerEnabled, false},
+            {K::GuessYouLike, false},
+            {K::CollapseFavourites, true},
+            {K::CollapseThreshold, "7"},
+            {K::KillDownloadManagers, true},
+            {K::PlanSetsSystemVolume, false},
+            {K::BlindBoxGenre, 13},
+            {K::PlanVolumeLevel, 2},
+            {K::BufferChoice, 6},
+            {K::OutputDevice, 1},
+            {K::AutoOutputDevice, false},
+            {K::RecordingFolder, "/home/听众/录音"},
+            {K::OpenFolderAfterRecording, false},
+            {K::OpenCloudDriveAfterRecording, true},
+            {K::CloudDrive, 2},
+            {K::BackgroundRecording, true},
+            {K::FavouritesBackupFile, "/备份/fav.cds"},
+            {K::FavouritesBackupTime, "最后备份于: 2024-05-01 08:00"},
+            {K::CustomStationsBackupFile, "/备份/u.cds"},
+            {K::CustomStationsBackupTime, "最后备份于: 2024-05-02"},
+            {K::SpectrumOff, true},
+            {K::HideSongTitle, true},
+            {K::HideWorldClock, true},
+            {K::TvModeEnabled, true},
+            {K::LoopLocalFiles, true},
+            {K::TvFontColour, 255},
+            {K::SpectrumColour, -16777201},
+            {K::DefaultSpectrumColour, true},
+            {K::Province, "广东"},
+            {K::QrFolder, "/home/听众/二维码"},
+            {K::QrAutoClose, true},
+            {K::QrAutoSave, true},
+            {K::QrOpenCloudDrive, true},
+            {K::EbookFolderLabel, "多看系统"},
+            {K::ProxyEnabled, true},
+            {K::ProxyAddress, "127.0.0.1:8080"},
+            {K::ProxyProgram, "/opt/proxy tool/run"},
+            {K::ProgrammePreview, true},
+            {K::ProgrammePreviewTiming, 1},
+            {K::ProgrammePreviewInterval, 4},
+            {K::VolumeDownHotkey, 16461},
+            {K::VolumeUpHotkey, 16450},
+            {K::PlayStopHotkey, 16464},
+            {K::PreviousHotkey, 49217},
+            {K::NextHotkey, 49218},
+            {K::MuteHotkey, 118},
+            {K::RecordHotkey, 122},
+            {K::SlowerHotkey, 8257},
+            {K::NormalSpeedHotkey, 8258},
+            {K::FasterHotkey, 8259},
+            {K::KeptTvjh, "节目 单"}};
 }
 
 QString fileKeyOf(SettingKey key)
@@ -64,7 +111,8 @@ QByteArray iniText(const Values &values)
 {
     QString text = "[info]\n";
     for (const auto &[key, value] : values) {
-        const QString shown = value.typeId() == QMetaType::Bool ? QString::number(value.toBool() ? 1 : 0) : value.toString();
+        const QString shown
+            = value.typeId() == QMetaType::Bool ? QString::number(value.toBool() ? 1 : 0) : value.toString();
         text += fileKeyOf(key) + "=" + shown + "\n";
     }
     return text.toUtf8();
@@ -91,10 +139,7 @@ private Q_SLOTS:
         QVERIFY(Paths::ensureUserFolders());
     }
 
-    void cleanup()
-    {
-        qunsetenv("KESTRUNE_DATA_DIR");
-    }
+    void cleanup() { qunsetenv("KESTRUNE_DATA_DIR"); }
 
     void tableIsConsistent()
     {
@@ -108,13 +153,18 @@ private Q_SLOTS:
         }
         QCOMPARE(SettingsSchema::loadOrder(SettingsFile::Option).size(), 62);
         QCOMPARE(SettingsSchema::saveOrder(SettingsFile::Option).size(), 64);
-        const QList<QPair<SettingKey, QStringList>> lists = {
-            {K::StartHidden, SettingLists::startWindowModes()}, {K::StartupCategory, SettingLists::startNodes()},
-            {K::StartAction, SettingLists::startActions()}, {K::TvWindowSize, SettingLists::tvWindowModes()},
-            {K::BlindBoxGenre, SettingLists::genreTexts()}, {K::PlanVolumeLevel, SettingLists::timedVolumes()},
-            {K::BufferChoice, SettingLists::bufferChoices()}, {K::CloudDrive, SettingLists::cloudDrives()},
-            {K::ProgrammePreviewTiming, SettingLists::pushTimings()}, {K::ProgrammePreviewInterval, SettingLists::pushIntervals()},
-            {K::KindleSys, SettingLists::kindleSystems()}};
+        const QList<QPair<SettingKey, QStringList>> lists
+            = {{K::StartHidden, SettingLists::startWindowModes()},
+               {K::StartupCategory, SettingLists::startNodes()},
+               {K::StartAction, SettingLists::startActions()},
+               {K::TvWindowSize, SettingLists::tvWindowModes()},
+               {K::BlindBoxGenre, SettingLists::genreTexts()},
+               {K::PlanVolumeLevel, SettingLists::timedVolumes()},
+               {K::BufferChoice, SettingLists::bufferChoices()},
+               {K::CloudDrive, SettingLists::cloudDrives()},
+               {K::ProgrammePreviewTiming, SettingLists::pushTimings()},
+               {K::ProgrammePreviewInterval, SettingLists::pushIntervals()},
+               {K::KindleSys, SettingLists::kindleSystems()}};
         for (const auto &[key, items] : lists)
             QCOMPARE(SettingsSchema::entry(key).count, items.size());
         QCOMPARE(SettingLists::startNodes().size(), 55);
@@ -127,23 +177,74 @@ private Q_SLOTS:
     {
         QTest::addColumn<SettingKey>("key");
         QTest::addColumn<QVariant>("expected");
-        const Values defaults = {
-            {K::StartHidden, 1}, {K::StartupCategory, 1}, {K::RunStartAction, false}, {K::StartAction, 1}, {K::TvWindowSize, 0},
-            {K::TvWindowWidth, "650"}, {K::TvWindowHeight, "450"}, {K::CheckForUpdates, true}, {K::CatalogueVersion, "202400210"}, {K::GreetingSound, true},
-            {K::ClearPresetsOnExit, false}, {K::PlanRunnerEnabled, true}, {K::GuessYouLike, true}, {K::CollapseFavourites, false}, {K::CollapseThreshold, "4"},
-            {K::KillDownloadManagers, false}, {K::PlanSetsSystemVolume, true}, {K::BlindBoxGenre, 3}, {K::PlanVolumeLevel, 0}, {K::BufferChoice, 0},
-            {K::OutputDevice, -1}, {K::AutoOutputDevice, true}, {K::RecordingFolder, "<Kes>/Records"}, {K::OpenFolderAfterRecording, false},
-            {K::OpenCloudDriveAfterRecording, false}, {K::CloudDrive, 0}, {K::BackgroundRecording, false}, {K::FavouritesBackupFile, ""},
-            {K::FavouritesBackupTime, "暂无备份信息"}, {K::CustomStationsBackupFile, ""}, {K::CustomStationsBackupTime, "暂无备份信息"},
-            {K::SpectrumOff, false}, {K::HideSongTitle, false}, {K::HideWorldClock, false}, {K::TvModeEnabled, false}, {K::LoopLocalFiles, false},
-            {K::TvFontColour, 0}, {K::SpectrumColour, 0}, {K::DefaultSpectrumColour, false}, {K::Province, ""}, {K::QrFolder, "<Kes>/QRcode"},
-            {K::QrAutoClose, false}, {K::QrAutoSave, false}, {K::QrOpenCloudDrive, false}, {K::EbookFolderLabel, "设置 Kindle 电子书保存路径"},
-            {K::ProxyEnabled, false}, {K::ProxyAddress, ""}, {K::ProxyProgram, ""}, {K::ProgrammePreview, false},
-            {K::ProgrammePreviewTiming, 0}, {K::ProgrammePreviewInterval, -1}, {K::VolumeDownHotkey, 0}, {K::VolumeUpHotkey, 0}, {K::PlayStopHotkey, 0}, {K::PreviousHotkey, 0},
-            {K::NextHotkey, 0}, {K::MuteHotkey, 0}, {K::RecordHotkey, 0}, {K::SlowerHotkey, 0}, {K::NormalSpeedHotkey, 0},
-            {K::FasterHotkey, 0}, {K::KeptTvjh, ""}, {K::KindleDrive, "F:\\"}, {K::KindleSys, 2},
-            {K::KindleDirect, ""}, {K::KindleLocal, ""}, {K::KindleOpen, false},
-            {K::QrOpenFolder, false}};
+        const Values defaults = {{K::StartHidden, 1},
+                                 {K::StartupCategory, 1},
+                                 {K::RunStartAction, false},
+                                 {K::StartAction, 1},
+                                 {K::TvWindowSize, 0},
+                                 {K::TvWindowWidth, "650"},
+                                 {K::TvWindowHeight, "450"},
+                                 {K::CheckForUpdates, true},
+                                 {K::CatalogueVersion, "202400210"},
+                                 {K::GreetingSound, true},
+                                 {K::ClearPresetsOnExit, false},
+                                 {K::PlanRunnerEnabled, true},
+                                 {K::GuessYouLike, true},
+                                 {K::CollapseFavourites, false},
+                                 {K::CollapseThreshold, "4"},
+                                 {K::KillDownloadManagers, false},
+                                 {K::PlanSetsSystemVolume, true},
+                                 {K::BlindBoxGenre, 3},
+                                 {K::PlanVolumeLevel, 0},
+                                 {K::BufferChoice, 0},
+                                 {K::OutputDevice, -1},
+                                 {K::AutoOutputDevice, true},
+                                 {K::RecordingFolder, "<Kes>/Records"},
+                                 {K::OpenFolderAfterRecording, false},
+                                 {K::OpenCloudDriveAfterRecording, false},
+                                 {K::CloudDrive, 0},
+                                 {K::BackgroundRecording, false},
+                                 {K::FavouritesBackupFile, ""},
+                                 {K::FavouritesBackupTime, "暂无备份信息"},
+                                 {K::CustomStationsBackupFile, ""},
+                                 {K::CustomStationsBackupTime, "暂无备份信息"},
+                                 {K::SpectrumOff, false},
+                                 {K::HideSongTitle, false},
+                                 {K::HideWorldClock, false},
+                                 {K::TvModeEnabled, false},
+                                 {K::LoopLocalFiles, false},
+                                 {K::TvFontColour, 0},
+                                 {K::SpectrumColour, 0},
+                                 {K::DefaultSpectrumColour, false},
+                                 {K::Province, ""},
+                                 {K::QrFolder, "<Kes>/QRcode"},
+                                 {K::QrAutoClose, false},
+                                 {K::QrAutoSave, false},
+                                 {K::QrOpenCloudDrive, false},
+                                 {K::EbookFolderLabel, "设置 Kindle 电子书保存路径"},
+                                 {K::ProxyEnabled, false},
+                                 {K::ProxyAddress, ""},
+                                 {K::ProxyProgram, ""},
+                                 {K::ProgrammePreview, false},
+                                 {K::ProgrammePreviewTiming, 0},
+                                 {K::ProgrammePreviewInterval, -1},
+                                 {K::VolumeDownHotkey, 0},
+                                 {K::VolumeUpHotkey, 0},
+                                 {K::PlayStopHotkey, 0},
+                                 {K::PreviousHotkey, 0},
+                                 {K::NextHotkey, 0},
+                                 {K::MuteHotkey, 0},
+                                 {K::RecordHotkey, 0},
+                                 {K::SlowerHotkey, 0},
+                                 {K::NormalSpeedHotkey, 0},
+                                 {K::FasterHotkey, 0},
+                                 {K::KeptTvjh, ""},
+                                 {K::KindleDrive, "F:\\"},
+                                 {K::KindleSys, 2},
+                                 {K::KindleDirect, ""},
+                                 {K::KindleLocal, ""},
+                                 {K::KindleOpen, false},
+                                 {K::QrOpenFolder, false}};
         QCOMPARE(defaults.size(), SettingsSchema::keyCount);
         for (const auto &[key, value] : defaults)
             QTest::addRow("%s", qPrintable(fileKeyOf(key).isEmpty() ? QString::number(int(key)) : fileKeyOf(key)))
@@ -196,19 +297,32 @@ private Q_SLOTS:
         });
         settings.load();
 
-        const QStringList listed = {
-            "showtext", "tvmode", "dev", "color", "fftcolor", "rand", "buffer", "tv", "select", "netpan",
-            "cpu", "defcolor", "lyric", "route", "time", "auto", "ewm", "tvsee", "emptydj", "back", "fft",
-            "save", "baidu", "cici", "db", "qrt", "dr", "record", "outwall", "openproxy", "opentvshow",
-            "selnetpan", "open" /* set by selnetpan's handling */, "sh", "x", "y", "ipc", "scjd", "openplay",
-            "start", "tvshow", "hotkey", "hotkey1", "hotkey2", "hotkey5", "hotkey6", "hotkey7", "hotkey8",
-            "hotkey12", "hotkey13", "hotkey14", "guess", "favourite", "favouritetime", "ufav", "ufavtime",
-            "proxyadd", "update", "close", "open" /* its own key, read later, wins */, "nomute", "tvjh",
-            "timevolum"};
+        const QStringList listed = {"showtext",   "tvmode",    "dev",
+                                    "color",      "fftcolor",  "rand",
+                                    "buffer",     "tv",        "select",
+                                    "netpan",     "cpu",       "defcolor",
+                                    "lyric",      "route",     "time",
+                                    "auto",       "ewm",       "tvsee",
+                                    "emptydj",    "back",      "fft",
+                                    "save",       "baidu",     "cici",
+                                    "db",         "qrt",       "dr",
+                                    "record",     "outwall",   "openproxy",
+                                    "opentvshow", "selnetpan", "open" /* set by selnetpan's handling */,
+                                    "sh",         "x",         "y",
+                                    "ipc",        "scjd",      "openplay",
+                                    "start",      "tvshow",    "hotkey",
+                                    "hotkey1",    "hotkey2",   "hotkey5",
+                                    "hotkey6",    "hotkey7",   "hotkey8",
+                                    "hotkey12",   "hotkey13",  "hotkey14",
+                                    "guess",      "favourite", "favouritetime",
+                                    "ufav",       "ufavtime",  "proxyadd",
+                                    "update",     "close",     "open" /* its own key, read later, wins */,
+                                    "nomute",     "tvjh",      "timevolum"};
         QCOMPARE(names(fired), listed);
         const Values expected = optionValues();
         for (qsizetype i = 0; i < fired.size(); ++i) {
-            const bool openFromSelnetpan = fired.at(i) == K::OpenFolderAfterRecording && fired.value(i - 1) == K::OpenCloudDriveAfterRecording;
+            const bool openFromSelnetpan
+                = fired.at(i) == K::OpenFolderAfterRecording && fired.value(i - 1) == K::OpenCloudDriveAfterRecording;
             QVariant wanted = openFromSelnetpan ? QVariant(true) : QVariant();
             for (const auto &[key, value] : expected) {
                 if (key == fired.at(i) && !openFromSelnetpan)
@@ -512,10 +626,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("x");
         QTest::addColumn<QString>("y");
         QTest::addColumn<QSize>("size");
-        QTest::addRow("design values") << "650" << "450" << QSize(650, 450);
-        QTest::addRow("not a number") << "65O" << "450" << QSize();
-        QTest::addRow("empty height") << "800" << "" << QSize();
-        QTest::addRow("zero") << "0" << "450" << QSize();
+        QTest::addRow("design values") << "650"
+                                       << "450" << QSize(650, 450);
+        QTest::addRow("not a number") << "65O"
+                                      << "450" << QSize();
+        QTest::addRow("empty height") << "800"
+                                      << "" << QSize();
+        QTest::addRow("zero") << "0"
+                              << "450" << QSize();
     }
 
     void customTvWindowSize()
@@ -523,7 +641,8 @@ private Q_SLOTS:
         QFETCH(QString, x);
         QFETCH(QString, y);
         QFETCH(QSize, size);
-        writeAll(Settings::filePath(SettingsFile::Option), QString("[info]\nx=%1\ny=%2\nipc=after them\n").arg(x, y).toUtf8());
+        writeAll(Settings::filePath(SettingsFile::Option),
+                 QString("[info]\nx=%1\ny=%2\nipc=after them\n").arg(x, y).toUtf8());
         Settings settings;
         settings.load();
         QCOMPARE(settings.customTvWindowSize().value_or(QSize()), size);
@@ -536,14 +655,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("direct");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("target");
-        QTest::addRow("reader system sets the folder") << QByteArray("[info]\ndrive=/media/kindle\nkindlesys=0\n")
-                                                       << "documents" << "原版 Kindle 系统" << "/media/kindle/documents";
-        QTest::addRow("stored folder wins") << QByteArray("[info]\ndrive=G:\\\nkindlesys=1\ndirect=mine\n")
-                                            << "mine" << "多看系统" << "G:\\mine";
+        QTest::addRow("reader system sets the folder")
+            << QByteArray("[info]\ndrive=/media/kindle\nkindlesys=0\n") << "documents"
+            << "原版 Kindle 系统"
+            << "/media/kindle/documents";
+        QTest::addRow("stored folder wins") << QByteArray("[info]\ndrive=G:\\\nkindlesys=1\ndirect=mine\n") << "mine"
+                                            << "多看系统"
+                                            << "G:\\mine";
         QTest::addRow("custom folder") << QByteArray("[info]\nkindlesys=2\ndirect=/home/书\n") << "/home/书"
-                                       << "自定义设置" << "/home/书";
+                                       << "自定义设置"
+                                       << "/home/书";
         QTest::addRow("system out of range is the last") << QByteArray("[info]\nkindlesys=7\n") << ""
-                                                         << "自定义设置" << "";
+                                                         << "自定义设置"
+                                                         << "";
     }
 
     void kindle()

@@ -189,7 +189,8 @@ private Q_SLOTS:
         QVERIFY(!KindleSync::detect(settings, {{QStringLiteral("/"), QString()}}));
         QCOMPARE(m_prompter->texts(), QStringList{QStringLiteral("未找到 Kindle 阅读器，请手工连接。")});
         QVERIFY(m_notifier->notes.isEmpty());
-        QVERIFY(KindleSync::detect(settings, {{QStringLiteral("/"), QString()}, {QStringLiteral("/media/k"), QStringLiteral("Kindle")}}));
+        QVERIFY(KindleSync::detect(
+            settings, {{QStringLiteral("/"), QString()}, {QStringLiteral("/media/k"), QStringLiteral("Kindle")}}));
         QCOMPARE(settings.stringValue(K::KindleDrive), QStringLiteral("/media/k"));
         QCOMPARE(m_notifier->notes.size(), 1);
         QCOMPARE(m_notifier->notes.first().text, QStringLiteral("Kindle 阅读器连接成功！"));
@@ -312,13 +313,13 @@ private Q_SLOTS:
         QTest::addRow("centre, ratio 2") << QPoint(640, 400) << 2 << screen << picture << QRect(586, 328, 108, 144);
         QTest::addRow("top-left, ratio 3") << QPoint(0, 0) << 3 << screen << picture << QRect(0, 0, 72, 96);
         QTest::addRow("top-left, ratio 1") << QPoint(5, 5) << 1 << screen << picture << QRect(0, 0, 216, 286);
-        QTest::addRow("bottom-right, ratio 1") << QPoint(1279, 799) << 1 << screen << picture
-                                               << QRect(1280 - 216, 800 - 286, 216, 286);
+        QTest::addRow("bottom-right, ratio 1")
+            << QPoint(1279, 799) << 1 << screen << picture << QRect(1280 - 216, 800 - 286, 216, 286);
         QTest::addRow("top-right, ratio 3") << QPoint(1279, 0) << 3 << screen << picture << QRect(1280 - 72, 0, 72, 96);
-        QTest::addRow("second screen's left edge") << QPoint(1290, 300) << 1 << QRect(1280, 0, 1024, 768) << picture
-                                                   << QRect(1280, 157, 216, 286);
-        QTest::addRow("half rounds down to even") << QPoint(100, 100) << 2 << screen << QSize(15, 15)
-                                                  << QRect(98, 98, 4, 4);
+        QTest::addRow("second screen's left edge")
+            << QPoint(1290, 300) << 1 << QRect(1280, 0, 1024, 768) << picture << QRect(1280, 157, 216, 286);
+        QTest::addRow("half rounds down to even")
+            << QPoint(100, 100) << 2 << screen << QSize(15, 15) << QRect(98, 98, 4, 4);
     }
     void magnifierSource()
     {

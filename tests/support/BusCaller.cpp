@@ -10,7 +10,9 @@ const QString Properties = QStringLiteral("org.freedesktop.DBus.Properties");
 }
 
 BusCaller::BusCaller(const QDBusConnection &bus, const QString &service, const QString &path)
-    : m_bus(bus), m_service(service), m_path(path)
+    : m_bus(bus)
+    , m_service(service)
+    , m_path(path)
 {
 }
 

@@ -15,8 +15,8 @@ public:
 
     QList<Message> messages;
     QList<Icon> beeps;
-    QQueue<Answer> answers;   // next answers to questions
-    QQueue<QString> paths;    // next answers to file and folder dialogs
+    QQueue<Answer> answers; // next answers to questions
+    QQueue<QString> paths;  // next answers to file and folder dialogs
 
     Answer show(const Message &message) override;
     QString openFileName(const QString &caption, const QString &dir, const QString &filter) override;

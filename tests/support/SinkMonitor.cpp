@@ -10,7 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
-SinkMonitor::SinkMonitor(const QString &file) : m_file(file)
+SinkMonitor::SinkMonitor(const QString &file)
+    : m_file(file)
 {
     m_parec.setStandardOutputFile(file);
     m_parec.start(QStringLiteral("parec"),

@@ -22,7 +22,7 @@ public:
     qint64 samples() const;
 
     struct Level {
-        double peak = 0;       // 0..1
+        double peak = 0; // 0..1
         int crossingsPer100ms = 0;
     };
     // The level of samples [begin, end).

@@ -1,8 +1,8 @@
 #include "support/WindowFixture.h"
 
-#include "support/TestPeers.h"
 #include "app/StationGrid.h"
 #include "catalogue/StationTable.h"
+#include "support/TestPeers.h"
 
 #include <QDir>
 #include <QProcess>

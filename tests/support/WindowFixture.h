@@ -1,9 +1,9 @@
 #pragma once
 
-#include "support/RecordingPrompter.h"
 #include "app/AppSession.h"
 #include "app/MainWindow.h"
 #include "catalogue/Station.h"
+#include "support/RecordingPrompter.h"
 
 #include <QModelIndex>
 #include <QTemporaryDir>

@@ -4,10 +4,6 @@
 // TV page's commands, the tray while TV windows show, the TV mode button,
 // the recommended list and leaving TV mode.
 
-#include "support/RecordingPrompter.h"
-#include "support/SinkMonitor.h"
-#include "support/TestPeers.h"
-#include "support/WindowFixture.h"
 #include "app/GridMenu.h"
 #include "app/TrayMenu.h"
 #include "app/TvPage.h"
@@ -16,17 +12,21 @@
 #include "app/TvWindow.h"
 #include "platform/Clock.h"
 #include "platform/NetworkState.h"
+#include "playback/PlaybackCommands.h"
 #include "scheduler/PlanRules.h"
 #include "scheduler/Scheduler.h"
-#include "playback/PlaybackCommands.h"
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
+#include "support/RecordingPrompter.h"
+#include "support/SinkMonitor.h"
+#include "support/TestPeers.h"
+#include "support/WindowFixture.h"
 #include "tv/TvPlayer.h"
 
 #include <QComboBox>
 #include <QFile>
-#include <QScopeGuard>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -116,10 +116,7 @@ class TestTvPlayback : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_bars = TestPeers::httpBase() + "/tv/bars.m3u8";
-    }
+    void initTestCase() { m_bars = TestPeers::httpBase() + "/tv/bars.m3u8"; }
 
     void init()
     {
@@ -190,11 +187,13 @@ private Q_SLOTS:
         QTest::keyClick(view, Qt::Key_Escape);
         QVERIFY(!view->isFullScreenView());
         QVERIFY(!view->isWindow());
-        QVERIFY(QTest::qWaitFor([view] {
-            const int before = view->video()->framesDrawn();
-            QTest::qWait(300);
-            return view->video()->framesDrawn() > before;
-        }, 10000));
+        QVERIFY(QTest::qWaitFor(
+            [view] {
+                const int before = view->video()->framesDrawn();
+                QTest::qWait(300);
+                return view->video()->framesDrawn() > before;
+            },
+            10000));
 
         m_app.session->commands().playByName("测试电台");
         QVERIFY(QTest::qWaitFor([this] { return m_app.session->player().isPlaying(); }, 15000));

@@ -2,9 +2,9 @@
 // over TV rows with their messages and the random draw, and listen-to-TV
 // mode's rewrite and restore.
 
-#include "support/RecordingPrompter.h"
 #include "catalogue/StationTable.h"
 #include "playback/Selection.h"
+#include "support/RecordingPrompter.h"
 #include "tv/ListenToTv.h"
 #include "tv/TvList.h"
 #include "tv/TvNavigator.h"
@@ -53,13 +53,13 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QStringList>("items");
         QTest::addRow("case-blind duplicate") << QByteArray("B\r\nA\r\nb\r\n") << QStringList{"A", "B"};
-        QTest::addRow("first spelling kept") << QByteArray("cctv-2\r\nCCTV-1\r\nCCTV-2\r\ncctv-1")
-                                             << QStringList{"CCTV-1", "cctv-2"};
-        QTest::addRow("chinese, LF only") << QByteArray("北京卫视\n上海东方卫视\n北京卫视\n")
-                                          << QStringList{"上海东方卫视", "北京卫视"};
+        QTest::addRow("first spelling kept")
+            << QByteArray("cctv-2\r\nCCTV-1\r\nCCTV-2\r\ncctv-1") << QStringList{"CCTV-1", "cctv-2"};
+        QTest::addRow("chinese, LF only")
+            << QByteArray("北京卫视\n上海东方卫视\n北京卫视\n") << QStringList{"上海东方卫视", "北京卫视"};
         QStringEncoder gb18030("GB18030");
-        QTest::addRow("windows code page") << QByteArray(gb18030.encode(QStringLiteral("湖南卫视\r\n")))
-                                           << QStringList{"湖南卫视"};
+        QTest::addRow("windows code page")
+            << QByteArray(gb18030.encode(QStringLiteral("湖南卫视\r\n"))) << QStringList{"湖南卫视"};
         QTest::addRow("empty") << QByteArray() << QStringList{};
     }
     void recommendedListIsSortedWithoutDuplicates()
@@ -144,8 +144,8 @@ private Q_SLOTS:
     {
         const QString file = m_dir.filePath("rd.cds");
         StationTable table;
-        table.setRows({row("电视一", true, "http://127.0.0.1:9/live/INDEX.M3U8"), row("电视二", true, "http://x/y.html"),
-                       row("电台三", false)});
+        table.setRows({row("电视一", true, "http://127.0.0.1:9/live/INDEX.M3U8"),
+                       row("电视二", true, "http://x/y.html"), row("电台三", false)});
         QVERIFY(table.saveAs(file));
         QVERIFY(table.load(file));
 

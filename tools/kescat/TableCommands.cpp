@@ -14,8 +14,8 @@
 
 #include <QFile>
 #include <QHash>
-#include <QSet>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTextStream>
 
@@ -34,7 +34,7 @@ int fail(const QString &message, int code = 1)
 bool writeStdout(const QByteArray &bytes)
 {
     return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size())
-        && std::fflush(stdout) == 0;
+           && std::fflush(stdout) == 0;
 }
 
 // --- cells ------------------------------------------------------------------
@@ -160,7 +160,11 @@ int dump(const QStringList &args)
 
 // --- build ------------------------------------------------------------------
 
-enum class EmptyCells { Auto, Null, Text };
+enum class EmptyCells {
+    Auto,
+    Null,
+    Text
+};
 
 // A text too long for its field: the row can be dropped rather than failing.
 struct OverlongText {
@@ -224,7 +228,10 @@ bool readTsv(const QString &path, TsvTable &table, QString *error, bool comments
         QStringList cells = lines[i].split(u'\t');
         if (size_t(cells.size()) != table.columns.size()) {
             *error = QStringLiteral("%1:%2: %3 cells, the header has %4")
-                         .arg(path).arg(lineOffset + i + 1).arg(cells.size()).arg(table.columns.size());
+                         .arg(path)
+                         .arg(lineOffset + i + 1)
+                         .arg(cells.size())
+                         .arg(table.columns.size());
             return false;
         }
         table.rows.push_back(std::move(cells));
@@ -251,14 +258,16 @@ bool amend(TsvTable &table, const QString &tablePath, const QString &amendPath, 
     const qsizetype key = columnOf(amendments, Field::Address);
     const qsizetype tableKey = columnOf(table, Field::Address);
     if (key < 0 || tableKey < 0) {
-        *error = QStringLiteral("%1 and %2 both need the column \"%3\"").arg(tablePath, amendPath, fieldName(Field::Address));
+        *error = QStringLiteral("%1 and %2 both need the column \"%3\"")
+                     .arg(tablePath, amendPath, fieldName(Field::Address));
         return false;
     }
     std::vector<qsizetype> targets(amendments.columns.size(), -1);
     for (size_t c = 0; c < amendments.columns.size(); ++c) {
         targets[c] = columnOf(table, amendments.columns[c]);
         if (targets[c] < 0) {
-            *error = QStringLiteral("%1: column \"%2\" is not in %3").arg(amendPath, fieldName(amendments.columns[c]), tablePath);
+            *error = QStringLiteral("%1: column \"%2\" is not in %3")
+                         .arg(amendPath, fieldName(amendments.columns[c]), tablePath);
             return false;
         }
     }
@@ -356,7 +365,9 @@ int build(const QStringList &args)
             paths.append(arg);
     }
     if (paths.size() != 2)
-        return fail(QStringLiteral("usage: kescat build STATIONS.tsv OUT.cds [--empty-null|--empty-text] [--skip-overlong] [--amend FILE.tsv]..."), 2);
+        return fail(QStringLiteral("usage: kescat build STATIONS.tsv OUT.cds [--empty-null|--empty-text] "
+                                   "[--skip-overlong] [--amend FILE.tsv]..."),
+                    2);
     TsvTable table;
     QString error;
     if (!readTsv(paths[0], table, &error))

@@ -101,7 +101,8 @@ int checkTree(const QStringList &args)
             continue;
         ++faults;
         if (node.rows < 0)
-            errors() << "kescat: " << node.path << ": filter " << node.filterText << " does not parse: " << node.error << Qt::endl;
+            errors() << "kescat: " << node.path << ": filter " << node.filterText << " does not parse: " << node.error
+                     << Qt::endl;
         else
             errors() << "kescat: " << node.path << " shows no station (" << node.filterText << ")" << Qt::endl;
     }
@@ -110,12 +111,12 @@ int checkTree(const QStringList &args)
     return 0;
 }
 
-static Command::Registration buildRegistration({QStringLiteral("tree-build"),
-                                               QStringLiteral("tree-build TREE.txt OUT.dat   build a tree file from its text form"),
-                                               buildTree});
-static Command::Registration dumpRegistration({QStringLiteral("tree-dump"),
-                                              QStringLiteral("tree-dump FILE.dat            print a tree file's nodes, one per line"),
-                                              dumpTree});
+static Command::Registration buildRegistration(
+    {QStringLiteral("tree-build"), QStringLiteral("tree-build TREE.txt OUT.dat   build a tree file from its text form"),
+     buildTree});
+static Command::Registration dumpRegistration(
+    {QStringLiteral("tree-dump"),
+     QStringLiteral("tree-dump FILE.dat            print a tree file's nodes, one per line"), dumpTree});
 static Command::Registration checkRegistration(
     {QStringLiteral("tree-check"),
      QStringLiteral("tree-check TREE STATIONS.cds [--list]\n"

@@ -29,9 +29,9 @@ struct Options {
     std::optional<float> freq;
     std::optional<float> volume;
     std::string record;
-    double seconds = 0;  // 0: until the end
+    double seconds = 0; // 0: until the end
     bool proxyGiven = false;
-    std::optional<std::string> proxy;  // nullopt: none
+    std::optional<std::string> proxy; // nullopt: none
     std::string address;
 };
 
@@ -45,11 +45,10 @@ void say(const std::string &line)
 
 void usage()
 {
-    std::fprintf(stderr,
-                 "usage: kesplay [--device N] [--buffer MS] [--freq HZ] [--volume V] [--record FILE.mp3]\n"
-                 "               [--seconds S] [--proxy P] ADDRESS\n"
-                 "  --device N   0 no sound, 1.. the sound server's outputs, -1 the default (default)\n"
-                 "  --proxy P    none, system, or host:port (default: system)\n");
+    std::fprintf(stderr, "usage: kesplay [--device N] [--buffer MS] [--freq HZ] [--volume V] [--record FILE.mp3]\n"
+                         "               [--seconds S] [--proxy P] ADDRESS\n"
+                         "  --device N   0 no sound, 1.. the sound server's outputs, -1 the default (default)\n"
+                         "  --proxy P    none, system, or host:port (default: system)\n");
 }
 
 std::optional<Options> parse(int argc, char **argv)
@@ -152,8 +151,8 @@ int main(int argc, char **argv)
     std::signal(SIGTERM, [](int) { g_interrupted = true; });
     const auto started = Clock::now();
     const auto deadline = options->seconds > 0
-        ? started + std::chrono::milliseconds(std::int64_t(options->seconds * 1000))
-        : Clock::time_point::max();
+                              ? started + std::chrono::milliseconds(std::int64_t(options->seconds * 1000))
+                              : Clock::time_point::max();
 
     kes::Engine engine;
     engine.setApplication("kesplay", "kestrune");
@@ -169,8 +168,8 @@ int main(int argc, char **argv)
 
     say("connecting " + options->address);
     const bool isFile = options->address.find("://") == std::string::npos;
-    const Handle stream = isFile ? engine.openFile(options->address, 0)
-                                 : engine.openUrl(options->address, NetStreamFlags);
+    const Handle stream
+        = isFile ? engine.openFile(options->address, 0) : engine.openUrl(options->address, NetStreamFlags);
     if (!stream) {
         say("error " + std::to_string(kes::Engine::lastError()));
         return 1;
@@ -215,7 +214,7 @@ int main(int argc, char **argv)
         }
         played = played || state == ActivePlaying;
         if (state == ActiveStopped && kes::Engine::lastError() == ErrorHandle)
-            break;  // auto-freed at the end
+            break; // auto-freed at the end
         if (state == ActiveStopped && lastState != -1 && played)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

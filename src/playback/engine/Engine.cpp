@@ -13,7 +13,7 @@ using namespace engine;
 
 namespace {
 
-constexpr std::uint32_t kVersion = 0x02040000;  // the interface generation the program expects
+constexpr std::uint32_t kVersion = 0x02040000; // the interface generation the program expects
 
 MediaSource::Kind kindOf(Engine::UrlKind kind)
 {
@@ -34,23 +34,47 @@ bool fail(int code)
 
 Engine::Engine()
 {
-    av_log_set_level(AV_LOG_QUIET);  // failures reach the caller as error codes
+    av_log_set_level(AV_LOG_QUIET); // failures reach the caller as error codes
     avformat_network_init();
     core_ = std::make_unique<EngineCore>();
 }
 
 Engine::~Engine() = default;
 
-std::uint32_t Engine::version() { return kVersion; }
-int Engine::lastError() { return EngineCore::error(); }
+std::uint32_t Engine::version()
+{
+    return kVersion;
+}
+int Engine::lastError()
+{
+    return EngineCore::error();
+}
 
-bool Engine::init(int device, std::uint32_t) { return core_->init(device); }
-bool Engine::freeDevice() { return core_->freeDevice(); }
-std::optional<Engine::DeviceInfo> Engine::deviceInfo(int device) const { return core_->deviceInfo(device); }
-int Engine::currentDevice() const { return core_->currentDevice(); }
+bool Engine::init(int device, std::uint32_t)
+{
+    return core_->init(device);
+}
+bool Engine::freeDevice()
+{
+    return core_->freeDevice();
+}
+std::optional<Engine::DeviceInfo> Engine::deviceInfo(int device) const
+{
+    return core_->deviceInfo(device);
+}
+int Engine::currentDevice() const
+{
+    return core_->currentDevice();
+}
 
-bool Engine::setConfig(Config option, int value) { return core_->setConfig(option, value); }
-int Engine::config(Config option) const { return core_->config(option); }
+bool Engine::setConfig(Config option, int value)
+{
+    return core_->setConfig(option, value);
+}
+int Engine::config(Config option) const
+{
+    return core_->config(option);
+}
 bool Engine::setConfigText(Config option, std::optional<std::string> value)
 {
     return core_->setConfigText(option, std::move(value));
@@ -60,7 +84,10 @@ void Engine::setApplication(const std::string &name, const std::string &iconName
     core_->setApplication(name, iconName);
 }
 
-Engine::OpenParams Engine::openParams() const { return core_->openParams(); }
+Engine::OpenParams Engine::openParams() const
+{
+    return core_->openParams();
+}
 
 Handle Engine::openUrl(const std::string &url, std::uint32_t flags, UrlKind kind)
 {
@@ -82,8 +109,14 @@ Handle Engine::openFile(const std::string &path, std::uint32_t flags, const Open
     return core_->open(path, true, flags, MediaSource::Kind::Auto, params);
 }
 
-void Engine::cancelOpens() { core_->cancelOpens(); }
-std::size_t Engine::streamCount() const { return core_->streamCount(); }
+void Engine::cancelOpens()
+{
+    core_->cancelOpens();
+}
+std::size_t Engine::streamCount() const
+{
+    return core_->streamCount();
+}
 
 bool Engine::play(Handle stream)
 {
@@ -104,8 +137,14 @@ bool Engine::pause(Handle stream)
     return true;
 }
 
-bool Engine::stop(Handle stream) { return core_->stop(stream); }
-bool Engine::freeStream(Handle stream) { return core_->freeStream(stream); }
+bool Engine::stop(Handle stream)
+{
+    return core_->stop(stream);
+}
+bool Engine::freeStream(Handle stream)
+{
+    return core_->freeStream(stream);
+}
 
 int Engine::isActive(Handle stream) const
 {

@@ -26,36 +26,40 @@ class EngineCore;
 class Engine {
 public:
     struct DeviceInfo {
-        std::string name;     // what the user picks from
-        std::string driver;   // the sink's own name ("" for no sound)
+        std::string name;   // what the user picks from
+        std::string driver; // the sink's own name ("" for no sound)
         bool isDefault = false;
         bool initialised = false;
     };
 
     struct ChannelInfo {
-        std::uint32_t freq = 0;   // the stream's own sample rate
+        std::uint32_t freq = 0; // the stream's own sample rate
         std::uint32_t chans = 0;
         std::uint32_t flags = 0;
-        std::uint32_t ctype = 0;  // engine::ChannelType
+        std::uint32_t ctype = 0; // engine::ChannelType
         std::uint32_t origres = 0;
         std::string filename;
     };
 
     // How an address is opened; Auto chooses by what the server sends.
-    enum class UrlKind { Auto, Aac, Hls };
+    enum class UrlKind {
+        Auto,
+        Aac,
+        Hls
+    };
 
     // What one open uses. It travels with the call, so that another user of
     // the engine changing the settings meanwhile cannot change a running open.
     struct OpenParams {
-        std::optional<int> device;  // initialised on first use; none: the current device
-        int bufferMs = 500;         // read-ahead buffer (100..30000)
-        int prebufPercent = 75;     // of the buffer the open waits for
-        int retries = 5;            // reconnect attempts after a drop
-        int timeoutMs = 6000;       // connect and each read
-        std::optional<std::string> agent;                  // none: our own agent
-        std::optional<std::string> proxy = std::string();  // as setConfigText(ConfigNetProxy)
+        std::optional<int> device;                        // initialised on first use; none: the current device
+        int bufferMs = 500;                               // read-ahead buffer (100..30000)
+        int prebufPercent = 75;                           // of the buffer the open waits for
+        int retries = 5;                                  // reconnect attempts after a drop
+        int timeoutMs = 6000;                             // connect and each read
+        std::optional<std::string> agent;                 // none: our own agent
+        std::optional<std::string> proxy = std::string(); // as setConfigText(ConfigNetProxy)
         bool followPlaylists = true;
-        std::shared_ptr<engine::OpenCancel> cancel;        // aborts this open only
+        std::shared_ptr<engine::OpenCancel> cancel; // aborts this open only
     };
 
     using SyncProc = std::function<void(engine::Handle stream, std::uint32_t data)>;
@@ -68,14 +72,14 @@ public:
     Engine(const Engine &) = delete;
     Engine &operator=(const Engine &) = delete;
 
-    static std::uint32_t version();  // 0xAABBCCDD
+    static std::uint32_t version(); // 0xAABBCCDD
     static int lastError();
 
     // Devices: 0 no sound, 1.. the sound server's sinks in its order, -1 default.
     // A device initialised again fails with ErrorAlready and becomes the
     // current one; new streams play on the current device.
     bool init(int device, std::uint32_t freq = 44100);
-    bool freeDevice();  // frees the current device and its streams
+    bool freeDevice(); // frees the current device and its streams
     std::optional<DeviceInfo> deviceInfo(int device) const;
     int currentDevice() const;
 
@@ -107,7 +111,7 @@ public:
     bool pause(engine::Handle stream);
     bool stop(engine::Handle stream);
     bool freeStream(engine::Handle stream);
-    int isActive(engine::Handle stream) const;  // engine::ActiveState
+    int isActive(engine::Handle stream) const; // engine::ActiveState
 
     std::int64_t filePosition(engine::Handle stream, engine::FilePos mode) const; // -1 on failure
     // NUL-separated texts ended by an empty text (HTTP, ICY) or the raw META text.

@@ -13,33 +13,33 @@ using Handle = std::uint32_t; // 0 = no stream
 enum Error : int {
     ErrorOk = 0,
     ErrorMemory = 1,
-    ErrorFileOpen = 2,     // file or server could not be opened (404, missing file)
-    ErrorDriver = 3,       // no audio server
-    ErrorHandle = 5,       // unknown handle
-    ErrorFormat = 6,       // unsupported sample format
+    ErrorFileOpen = 2, // file or server could not be opened (404, missing file)
+    ErrorDriver = 3,   // no audio server
+    ErrorHandle = 5,   // unknown handle
+    ErrorFormat = 6,   // unsupported sample format
     ErrorPosition = 7,
-    ErrorInit = 8,         // no output device initialised
+    ErrorInit = 8, // no output device initialised
     ErrorStart = 9,
     ErrorSsl = 10,
-    ErrorAlready = 14,     // device already initialised
+    ErrorAlready = 14, // device already initialised
     ErrorNotAudio = 17,
     ErrorIllegalType = 19,
     ErrorIllegalParam = 20,
-    ErrorDevice = 23,      // no such device number
+    ErrorDevice = 23, // no such device number
     ErrorNoPlay = 24,
-    ErrorNotFile = 27,     // not a network stream
+    ErrorNotFile = 27, // not a network stream
     ErrorNotAvailable = 37,
-    ErrorNoNet = 32,       // no connection could be made
-    ErrorCreate = 33,      // an output file could not be created
-    ErrorTimeout = 40,     // the server did not answer in time
-    ErrorFileForm = 41,    // not a stream we can play
+    ErrorNoNet = 32,    // no connection could be made
+    ErrorCreate = 33,   // an output file could not be created
+    ErrorTimeout = 40,  // the server did not answer in time
+    ErrorFileForm = 41, // not a stream we can play
     ErrorCodec = 44,
     ErrorEnded = 45,
     ErrorBusy = 46,
     ErrorProtocol = 48,
     ErrorDenied = 49,
     ErrorUnknown = -1,
-    ErrorWrite = 0x10001,  // our own: an output file could not be written (a full disk)
+    ErrorWrite = 0x10001, // our own: an output file could not be written (a full disk)
 };
 
 // Channel states (isActive()).
@@ -95,8 +95,8 @@ enum TagType : int {
 enum SyncType : std::uint32_t {
     SyncEnd = 2,
     SyncMeta = 4,
-    SyncStall = 6,       // data 0 = stalled, 1 = resumed
-    SyncDownload = 7,    // the whole stream has been read
+    SyncStall = 6,    // data 0 = stalled, 1 = resumed
+    SyncDownload = 7, // the whole stream has been read
     SyncFree = 8,
     SyncHlsSegment = 0x10300,
     SyncMixtime = 0x40000000,
@@ -111,7 +111,7 @@ enum Attribute : int {
 
 // Channel types (channelInfo().ctype).
 enum ChannelType : std::uint32_t {
-    CtypeStream = 0x10000,        // any other format
+    CtypeStream = 0x10000, // any other format
     CtypeOgg = 0x10002,
     CtypeMp1 = 0x10003,
     CtypeMp2 = 0x10004,
@@ -122,19 +122,19 @@ enum ChannelType : std::uint32_t {
     CtypeAac = 0x10B00,
     CtypeMp4 = 0x10B01,
     CtypeOpus = 0x11200,
-    CtypeWav = 0x40000,           // + the WAV format tag for other WAV codecs
+    CtypeWav = 0x40000, // + the WAV format tag for other WAV codecs
     CtypeWavPcm = 0x50001,
     CtypeWavFloat = 0x50003,
 };
 
 // Settings (setConfig()).
 enum Config : int {
-    ConfigBuffer = 0,        // read-ahead buffer, ms (500..30000)
-    ConfigNetTimeout = 11,   // ms
-    ConfigNetPrebuf = 15,    // % of the buffer an open waits for
-    ConfigNetAgent = 16,     // text (setConfigText)
-    ConfigNetProxy = 17,     // text (setConfigText)
-    ConfigNetPlaylist = 21,  // 0 = never follow playlists, 1 = follow them
+    ConfigBuffer = 0,       // read-ahead buffer, ms (500..30000)
+    ConfigNetTimeout = 11,  // ms
+    ConfigNetPrebuf = 15,   // % of the buffer an open waits for
+    ConfigNetAgent = 16,    // text (setConfigText)
+    ConfigNetProxy = 17,    // text (setConfigText)
+    ConfigNetPlaylist = 21, // 0 = never follow playlists, 1 = follow them
     ConfigUnicode = 42,
     ConfigNetRetries = 0x10000, // our own: reconnect attempts after a drop
 };

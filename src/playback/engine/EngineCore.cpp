@@ -27,7 +27,7 @@ EngineCore::EngineCore()
     settings_.prebufPercent = 75;
     settings_.retries = 5;
     settings_.net.timeoutMs = 6000;
-    settings_.net.proxy = std::string();  // the system's settings
+    settings_.net.proxy = std::string(); // the system's settings
     settings_.net.followPlaylists = true;
     eventThread_ = std::thread([this] { runEvents(); });
 }
@@ -44,8 +44,14 @@ EngineCore::~EngineCore()
     eventThread_.join();
 }
 
-void EngineCore::setError(int code) { t_error = code; }
-int EngineCore::error() { return t_error; }
+void EngineCore::setError(int code)
+{
+    t_error = code;
+}
+int EngineCore::error()
+{
+    return t_error;
+}
 
 std::shared_ptr<PulseConnection> EngineCore::pulse()
 {
@@ -163,10 +169,8 @@ bool EngineCore::setConfig(Config option, int value)
     case ConfigNetPrebuf: settings_.prebufPercent = std::clamp(value, 0, 100); break;
     case ConfigNetPlaylist: settings_.net.followPlaylists = value != 0; break;
     case ConfigNetRetries: settings_.retries = std::clamp(value, 0, 100); break;
-    case ConfigUnicode: break;  // texts are UTF-8 throughout
-    default:
-        setError(ErrorIllegalType);
-        return false;
+    case ConfigUnicode: break; // texts are UTF-8 throughout
+    default: setError(ErrorIllegalType); return false;
     }
     setError(ErrorOk);
     return true;
@@ -182,9 +186,7 @@ int EngineCore::config(Config option) const
     case ConfigNetPlaylist: return settings_.net.followPlaylists ? 1 : 0;
     case ConfigNetRetries: return settings_.retries;
     case ConfigUnicode: return 1;
-    default:
-        setError(ErrorIllegalType);
-        return -1;
+    default: setError(ErrorIllegalType); return -1;
     }
 }
 

@@ -44,7 +44,7 @@ public:
     void cancelOpens();
     std::size_t streamCount() const;
 
-    std::shared_ptr<Stream> find(Handle handle) const;  // sets ErrorHandle when unknown
+    std::shared_ptr<Stream> find(Handle handle) const; // sets ErrorHandle when unknown
     bool freeStream(Handle handle);
     bool stop(Handle handle);
     bool slide(Handle handle, Attribute attrib, float value, std::uint32_t timeMs);
@@ -55,7 +55,7 @@ private:
         std::shared_ptr<OutputDevice> output;
     };
 
-    std::shared_ptr<PulseConnection> pulse();  // inside mutex_
+    std::shared_ptr<PulseConnection> pulse(); // inside mutex_
     // Inside mutex_: the output of a device, made on first use; 0 or an error code.
     int outputFor(int device, std::shared_ptr<OutputDevice> &output);
     void post(const StreamEvent &event);
@@ -83,7 +83,7 @@ private:
     std::mutex eventMutex_;
     std::condition_variable eventReady_;
     std::deque<StreamEvent> events_;
-    std::vector<std::shared_ptr<Stream>> orphans_;  // freed from their own reader
+    std::vector<std::shared_ptr<Stream>> orphans_; // freed from their own reader
     bool quit_ = false;
     std::thread eventThread_;
 };

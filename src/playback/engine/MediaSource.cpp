@@ -23,7 +23,7 @@ namespace {
 constexpr int kMaxPlaylistDepth = 4;
 constexpr int kMaxPlaylistEntries = 16; // entries tried in one open, all levels together
 constexpr int kPlaylistMaxBytes = 256 * 1024;
-constexpr int kNetFormatProbeBytes = 32 * 1024;  // enough for MP3/ADTS sync, fast on live streams
+constexpr int kNetFormatProbeBytes = 32 * 1024; // enough for MP3/ADTS sync, fast on live streams
 constexpr int kNetStreamInfoBytes = 64 * 1024;
 constexpr int kMaxConsecutiveDecodeErrors = 64;
 constexpr const char *kDefaultAgent = "Kestrune/0.1";
@@ -71,8 +71,12 @@ std::string optionText(void *object, const char *name)
 std::string environmentProxy(const std::string &url)
 {
     const bool secure = schemeOf(url) == "https";
-    const char *names[] = {secure ? "https_proxy" : "http_proxy", secure ? "HTTPS_PROXY" : "HTTP_PROXY",
-                           "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"};
+    const char *names[] = {secure ? "https_proxy" : "http_proxy",
+                           secure ? "HTTPS_PROXY" : "HTTP_PROXY",
+                           "http_proxy",
+                           "HTTP_PROXY",
+                           "all_proxy",
+                           "ALL_PROXY"};
     for (const char *name : names) {
         const char *value = std::getenv(name);
         if (value && *value)
@@ -92,14 +96,12 @@ std::uint32_t channelTypeFor(const AVFormatContext *fmt, const AVCodecParameters
     case AV_CODEC_ID_OPUS: return CtypeOpus;
     case AV_CODEC_ID_FLAC: return CtypeFlac;
     case AV_CODEC_ID_AAC:
-    case AV_CODEC_ID_AAC_LATM:
-        return demuxer.find("mp4") != std::string::npos ? CtypeMp4 : CtypeAac;
+    case AV_CODEC_ID_AAC_LATM: return demuxer.find("mp4") != std::string::npos ? CtypeMp4 : CtypeAac;
     case AV_CODEC_ID_WMAV1:
     case AV_CODEC_ID_WMAV2:
     case AV_CODEC_ID_WMAPRO:
     case AV_CODEC_ID_WMALOSSLESS:
-    case AV_CODEC_ID_WMAVOICE:
-        return CtypeWma;
+    case AV_CODEC_ID_WMAVOICE: return CtypeWma;
     default: break;
     }
     if (demuxer == "aiff")
@@ -150,17 +152,15 @@ int MediaSource::mapError(int averror)
     case AVERROR(EACCES):
     case AVERROR(EPERM):
     case AVERROR(EISDIR):
-    case AVERROR(ENOTDIR):
-        return ErrorFileOpen;
-    case AVERROR(ETIMEDOUT):
-        return ErrorTimeout;
+    case AVERROR(ENOTDIR): return ErrorFileOpen;
+    case AVERROR(ETIMEDOUT): return ErrorTimeout;
     case AVERROR(ECONNREFUSED):
     case AVERROR(ENETUNREACH):
     case AVERROR(EHOSTUNREACH):
     case AVERROR(ENETDOWN):
     case AVERROR(ECONNRESET):
     case AVERROR(EPIPE):
-    case AVERROR(EIO):  // also what a failed host name lookup gives
+    case AVERROR(EIO): // also what a failed host name lookup gives
         return ErrorNoNet;
     case AVERROR_INVALIDDATA:
     case AVERROR_DEMUXER_NOT_FOUND:
@@ -169,16 +169,11 @@ int MediaSource::mapError(int averror)
     case AVERROR_PATCHWELCOME:
     case AVERROR_EOF:
     case AVERROR(ENOSYS):
-    case AVERROR(EINVAL):
-        return ErrorFileForm;
-    case AVERROR_PROTOCOL_NOT_FOUND:
-        return ErrorProtocol;
-    case AVERROR_EXIT:
-        return ErrorEnded;
-    case AVERROR(ENOMEM):
-        return ErrorMemory;
-    default:
-        return ErrorFileOpen;
+    case AVERROR(EINVAL): return ErrorFileForm;
+    case AVERROR_PROTOCOL_NOT_FOUND: return ErrorProtocol;
+    case AVERROR_EXIT: return ErrorEnded;
+    case AVERROR(ENOMEM): return ErrorMemory;
+    default: return ErrorFileOpen;
     }
 }
 
@@ -186,12 +181,12 @@ void MediaSource::buildOptions(AVDictionary **dict, const std::string &url) cons
 {
     const std::string timeoutUs = std::to_string(std::int64_t(std::max(options_.timeoutMs, 1)) * 1000);
     av_dict_set(dict, "rw_timeout", timeoutUs.c_str(), 0);
-    av_dict_set(dict, "timeout", timeoutUs.c_str(), 0);  // connect and socket I/O
+    av_dict_set(dict, "timeout", timeoutUs.c_str(), 0); // connect and socket I/O
     av_dict_set(dict, "user_agent", options_.agent ? options_.agent->c_str() : kDefaultAgent, 0);
     av_dict_set(dict, "icy", "1", 0);
     std::string proxy;
     if (!options_.proxy)
-        proxy = "";  // an empty value also keeps FFmpeg from reading http_proxy itself
+        proxy = ""; // an empty value also keeps FFmpeg from reading http_proxy itself
     else if (options_.proxy->empty())
         proxy = environmentProxy(url);
     else
@@ -307,7 +302,7 @@ int MediaSource::openInput(const std::string &url, Kind kind, int depth)
     int ret = avformat_open_input(&fmt_, url.c_str(), forced, &opts);
     av_dict_free(&opts);
     if (ret < 0) {
-        fmt_ = nullptr;  // freed by the failed open
+        fmt_ = nullptr; // freed by the failed open
         const bool connected = customIo != nullptr;
         if (customIo)
             avio_closep(&customIo);
@@ -500,12 +495,13 @@ int MediaSource::convert(AVFrame *frame, std::vector<float> &out)
     else
         av_channel_layout_copy(&inLayout, &frame->ch_layout);
     const std::uint64_t layoutKey = (std::uint64_t(inLayout.nb_channels) << 56)
-        ^ (inLayout.order == AV_CHANNEL_ORDER_NATIVE ? inLayout.u.mask : 0);
+                                    ^ (inLayout.order == AV_CHANNEL_ORDER_NATIVE ? inLayout.u.mask : 0);
     if (!swr_ || swrInRate_ != frame->sample_rate || swrInFormat_ != frame->format || swrInLayout_ != layoutKey) {
         swr_free(&swr_);
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
         if (swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_FLT, int(outRate_), &inLayout,
-                                AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr) < 0
+                                AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr)
+                < 0
             || swr_init(swr_) < 0) {
             swr_free(&swr_);
             av_channel_layout_uninit(&inLayout);
@@ -522,8 +518,8 @@ int MediaSource::convert(AVFrame *frame, std::vector<float> &out)
     const std::size_t before = out.size();
     out.resize(before + std::size_t(capacity) * 2);
     auto *dst = reinterpret_cast<uint8_t *>(out.data() + before);
-    const int got = swr_convert(swr_, &dst, capacity, const_cast<const uint8_t **>(frame->extended_data),
-                                frame->nb_samples);
+    const int got
+        = swr_convert(swr_, &dst, capacity, const_cast<const uint8_t **>(frame->extended_data), frame->nb_samples);
     out.resize(before + std::size_t(std::max(got, 0)) * 2);
     return std::max(got, 0);
 }

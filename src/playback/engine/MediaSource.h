@@ -20,8 +20,8 @@ namespace kes::engine {
 // the open starts (settings changed later apply to later opens).
 struct NetOptions {
     int timeoutMs = 6000;
-    std::optional<std::string> agent;  // nullopt: our own
-    std::optional<std::string> proxy;  // nullopt: none, "": environment, else host:port
+    std::optional<std::string> agent; // nullopt: our own
+    std::optional<std::string> proxy; // nullopt: none, "": environment, else host:port
     bool followPlaylists = true;
 };
 
@@ -30,8 +30,16 @@ struct NetOptions {
 // Not thread-safe: one reader thread uses it; abort may be raised from anywhere.
 class MediaSource {
 public:
-    enum class Kind { Auto, Aac, Hls };
-    enum class ReadResult { Frames, End, Failed };
+    enum class Kind {
+        Auto,
+        Aac,
+        Hls
+    };
+    enum class ReadResult {
+        Frames,
+        End,
+        Failed
+    };
 
     explicit MediaSource(const std::atomic<bool> &abort);
     ~MediaSource();
@@ -47,13 +55,13 @@ public:
 
     // Decodes the next packet(s) into out (appended, stereo float frames).
     ReadResult read(std::vector<float> &out);
-    bool rewind();  // back to the start (local files)
+    bool rewind(); // back to the start (local files)
 
     std::uint32_t sampleRate() const { return outRate_; }
     std::uint32_t channelType() const { return channelType_; }
     std::uint32_t originalResolution() const { return origres_; }
     bool isNetwork() const { return network_; }
-    bool isLive() const;  // a network stream without a known end
+    bool isLive() const; // a network stream without a known end
     const std::string &address() const { return address_; }
     const std::string &httpTags() const { return httpTags_; }
     // The ICY metadata text when it has changed since the last call.
@@ -76,8 +84,8 @@ private:
     const std::atomic<bool> &abort_;
     NetOptions options_;
     Kind kind_ = Kind::Auto;
-    std::string address_;       // what was asked for
-    std::string resolved_;      // what plays (after playlists)
+    std::string address_;  // what was asked for
+    std::string resolved_; // what plays (after playlists)
     bool network_ = false;
     bool hls_ = false;
     // One open follows playlists within a budget and never the same

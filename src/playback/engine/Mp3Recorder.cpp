@@ -9,9 +9,12 @@ namespace kes::engine {
 namespace {
 
 constexpr std::uint32_t kTagRefreshSeconds = 5;
-constexpr std::size_t kMaxQueuedChunks = 4096;  // far more than real time ever queues
+constexpr std::size_t kMaxQueuedChunks = 4096; // far more than real time ever queues
 
-lame_global_flags *flagsOf(void *lame) { return static_cast<lame_global_flags *>(lame); }
+lame_global_flags *flagsOf(void *lame)
+{
+    return static_cast<lame_global_flags *>(lame);
+}
 
 } // namespace
 

@@ -22,16 +22,16 @@ namespace kes::engine {
 // rest is dropped and the failure told once.
 class Mp3Recorder {
 public:
-    using FailureProc = std::function<void(int error)>;  // ErrorWrite
+    using FailureProc = std::function<void(int error)>; // ErrorWrite
 
     // Returns nullptr when the file cannot be created or the encoder refuses
     // the format. onFailure runs on the encoder's thread, or on the thread
     // that finishes the file when its last write fails.
     static std::unique_ptr<Mp3Recorder> create(const std::string &path, std::uint32_t sampleRate,
                                                FailureProc onFailure = {});
-    ~Mp3Recorder();  // finishes the file
+    ~Mp3Recorder(); // finishes the file
 
-    void push(const float *frames, std::size_t count);  // interleaved stereo
+    void push(const float *frames, std::size_t count); // interleaved stereo
     void finish();
     bool hasFailed() const { return failed_; }
 
@@ -44,7 +44,7 @@ private:
     void fail();
 
     std::FILE *file_;
-    void *lame_;  // lame_global_flags*
+    void *lame_; // lame_global_flags*
     FailureProc onFailure_;
     std::mutex mutex_;
     std::condition_variable ready_;

@@ -50,17 +50,17 @@ public:
         running_ = false;
     }
 
-    void flush() override {}
+    void flush() override { }
 
     void setRate(std::uint32_t rate) override
     {
         std::lock_guard lock(mutex_);
-        consumeElapsed();  // time so far at the old rate
+        consumeElapsed(); // time so far at the old rate
         rate_ = rate;
     }
 
-    void setVolume(float) override {}
-    void wake() override {}
+    void setVolume(float) override { }
+    void wake() override { }
     std::int64_t queuedFrames() const override { return 0; }
 
 private:
@@ -110,8 +110,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<OutputSink> NullOutput::openSink(std::uint32_t rate, RenderSource &source, const std::string &,
-                                                 float)
+std::unique_ptr<OutputSink> NullOutput::openSink(std::uint32_t rate, RenderSource &source, const std::string &, float)
 {
     return std::make_unique<NullSink>(rate, source);
 }

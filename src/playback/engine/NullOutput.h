@@ -8,8 +8,8 @@ namespace kes::engine {
 // positions, spectrum and recording behave as when audible.
 class NullOutput : public OutputDevice {
 public:
-    std::unique_ptr<OutputSink> openSink(std::uint32_t rate, RenderSource &source,
-                                         const std::string &mediaName, float volume) override;
+    std::unique_ptr<OutputSink> openSink(std::uint32_t rate, RenderSource &source, const std::string &mediaName,
+                                         float volume) override;
 };
 
 } // namespace kes::engine

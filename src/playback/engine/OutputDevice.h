@@ -33,8 +33,9 @@ class OutputDevice {
 public:
     virtual ~OutputDevice() = default;
     // Returns nullptr when the device cannot take a new stream.
-    virtual std::unique_ptr<OutputSink> openSink(std::uint32_t rate, RenderSource &source,
-                                                 const std::string &mediaName, float volume) = 0;
+    virtual std::unique_ptr<OutputSink> openSink(std::uint32_t rate, RenderSource &source, const std::string &mediaName,
+                                                 float volume)
+        = 0;
 };
 
 } // namespace kes::engine

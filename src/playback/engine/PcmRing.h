@@ -20,9 +20,9 @@ public:
     // Takes up to count frames without blocking; returns frames taken.
     std::size_t pop(float *frames, std::size_t count);
     void clear();
-    void wakeAll();  // lets a blocked push re-check its interruption
+    void wakeAll(); // lets a blocked push re-check its interruption
 
-    std::size_t fill() const;  // frames
+    std::size_t fill() const; // frames
     std::size_t capacity() const { return capacity_; }
 
 private:
@@ -30,7 +30,7 @@ private:
     std::condition_variable spaceFreed_;
     std::vector<float> data_;
     std::size_t capacity_;
-    std::size_t head_ = 0;  // next frame to read
+    std::size_t head_ = 0; // next frame to read
     std::size_t size_ = 0;
 };
 

@@ -36,8 +36,8 @@ bool endsWith(const std::string &text, const std::string &suffix)
 
 std::string unescapeXml(std::string text)
 {
-    const std::pair<const char *, const char *> entities[] = {
-        {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}};
+    const std::pair<const char *, const char *> entities[]
+        = {{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}};
     for (const auto &[from, to] : entities) {
         for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + 1))
             text.replace(at, std::char_traits<char>::length(from), to);
@@ -55,9 +55,9 @@ bool PlaylistParser::looksLikePlaylist(const std::string &url, const std::string
             return true;
     }
     const std::string type = lower(contentType.substr(0, contentType.find(';')));
-    return type == "audio/x-scpls" || type == "audio/scpls" || type == "audio/x-mpegurl"
-        || type == "audio/mpegurl" || type == "video/x-ms-asx" || type == "video/x-ms-asf-plugin"
-        || type == "audio/x-ms-wax" || type == "application/xspf+xml";
+    return type == "audio/x-scpls" || type == "audio/scpls" || type == "audio/x-mpegurl" || type == "audio/mpegurl"
+           || type == "video/x-ms-asx" || type == "video/x-ms-asf-plugin" || type == "audio/x-ms-wax"
+           || type == "application/xspf+xml";
 }
 
 bool PlaylistParser::isHlsPlaylist(const std::string &body)
@@ -98,8 +98,7 @@ std::vector<std::string> PlaylistParser::plsEntries(const std::string &body)
         const int number = std::atoi(line.substr(4, eq - 4).c_str());
         numbered.emplace_back(number, trim(line.substr(eq + 1)));
     }
-    std::stable_sort(numbered.begin(), numbered.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(numbered.begin(), numbered.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     std::vector<std::string> result;
     for (auto &[number, address] : numbered)
         result.push_back(address);
@@ -158,8 +157,8 @@ std::string PlaylistParser::resolve(const std::string &entry, const std::string 
 {
     const auto scheme = base.find("://");
     // A list from the network never makes us open local files.
-    const bool windowsPath = entry.size() > 2 && std::isalpha(static_cast<unsigned char>(entry[0]))
-        && entry[1] == ':' && (entry[2] == '\\' || entry[2] == '/');
+    const bool windowsPath = entry.size() > 2 && std::isalpha(static_cast<unsigned char>(entry[0])) && entry[1] == ':'
+                             && (entry[2] == '\\' || entry[2] == '/');
     if (entry.empty() || windowsPath || entry[0] == '\\' || lower(entry.substr(0, 5)) == "file:"
         || scheme == std::string::npos)
         return {};

@@ -80,10 +80,22 @@ bool PulseConnection::connect()
     return ok;
 }
 
-void PulseConnection::lock() { pa_threaded_mainloop_lock(mainloop_); }
-void PulseConnection::unlock() { pa_threaded_mainloop_unlock(mainloop_); }
-void PulseConnection::wait() { pa_threaded_mainloop_wait(mainloop_); }
-void PulseConnection::signal() { pa_threaded_mainloop_signal(mainloop_, 0); }
+void PulseConnection::lock()
+{
+    pa_threaded_mainloop_lock(mainloop_);
+}
+void PulseConnection::unlock()
+{
+    pa_threaded_mainloop_unlock(mainloop_);
+}
+void PulseConnection::wait()
+{
+    pa_threaded_mainloop_wait(mainloop_);
+}
+void PulseConnection::signal()
+{
+    pa_threaded_mainloop_signal(mainloop_, 0);
+}
 
 void PulseConnection::finish(pa_operation *op, const bool &done)
 {

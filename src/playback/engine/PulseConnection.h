@@ -15,8 +15,8 @@ namespace kes::engine {
 class PulseConnection {
 public:
     struct Sink {
-        std::string name;         // the server's sink name
-        std::string description;  // what users see
+        std::string name;        // the server's sink name
+        std::string description; // what users see
     };
 
     PulseConnection(const std::string &appName, const std::string &iconName);
@@ -25,14 +25,14 @@ public:
     PulseConnection &operator=(const PulseConnection &) = delete;
 
     bool isReady() const { return ready_; }
-    std::vector<Sink> sinks();      // in the server's order
+    std::vector<Sink> sinks(); // in the server's order
     std::string defaultSinkName();
 
     // Callers hold this lock around every call on the context or its streams.
     void lock();
     void unlock();
-    void wait();        // inside lock(): until an event signals
-    void signal();      // from event callbacks
+    void wait();   // inside lock(): until an event signals
+    void signal(); // from event callbacks
     // Inside lock(): waits until the operation's callback sets `done` (or the
     // connection fails: then the operation is cancelled), then releases it.
     void finish(pa_operation *op, const bool &done);

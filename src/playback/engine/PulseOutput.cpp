@@ -61,11 +61,11 @@ public:
         attr.fragsize = std::uint32_t(-1);
         pa_cvolume cv;
         pa_cvolume_set(&cv, 2, pa_sw_volume_from_linear(volume));
-        const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_VARIABLE_RATE
-                                             | PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING
-                                             | PA_STREAM_AUTO_TIMING_UPDATE);
-        bool ok = pa_stream_connect_playback(stream_, sinkName.empty() ? nullptr : sinkName.c_str(), &attr, flags,
-                                             &cv, nullptr) == 0;
+        const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_VARIABLE_RATE | PA_STREAM_ADJUST_LATENCY
+                                             | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+        bool ok = pa_stream_connect_playback(stream_, sinkName.empty() ? nullptr : sinkName.c_str(), &attr, flags, &cv,
+                                             nullptr)
+                  == 0;
         while (ok) {
             const pa_stream_state_t state = pa_stream_get_state(stream_);
             if (state == PA_STREAM_READY)
@@ -116,9 +116,8 @@ public:
         pa_cvolume cv;
         pa_cvolume_set(&cv, 2, pa_sw_volume_from_linear(volume));
         connection_->lock();
-        pa_operation_unref_safe(pa_context_set_sink_input_volume(connection_->context(),
-                                                                 pa_stream_get_index(stream_), &cv, nullptr,
-                                                                 nullptr));
+        pa_operation_unref_safe(pa_context_set_sink_input_volume(connection_->context(), pa_stream_get_index(stream_),
+                                                                 &cv, nullptr, nullptr));
         connection_->unlock();
     }
 
@@ -150,10 +149,7 @@ private:
             pa_operation_unref(op);
     }
 
-    static void onState(pa_stream *, void *userdata)
-    {
-        static_cast<PulseSink *>(userdata)->connection_->signal();
-    }
+    static void onState(pa_stream *, void *userdata) { static_cast<PulseSink *>(userdata)->connection_->signal(); }
 
     static void onWrite(pa_stream *, size_t bytes, void *userdata)
     {
@@ -184,7 +180,7 @@ private:
     RenderSource &source_;
     pa_stream *stream_ = nullptr;
     std::uint32_t rate_ = 44100;
-    bool running_ = false;  // guarded by the main loop lock
+    bool running_ = false; // guarded by the main loop lock
     std::atomic<bool> starved_{true};
 };
 

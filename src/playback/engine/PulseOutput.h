@@ -13,8 +13,8 @@ class PulseConnection;
 class PulseOutput : public OutputDevice {
 public:
     PulseOutput(std::shared_ptr<PulseConnection> connection, std::string sinkName);
-    std::unique_ptr<OutputSink> openSink(std::uint32_t rate, RenderSource &source,
-                                         const std::string &mediaName, float volume) override;
+    std::unique_ptr<OutputSink> openSink(std::uint32_t rate, RenderSource &source, const std::string &mediaName,
+                                         float volume) override;
 
 private:
     std::shared_ptr<PulseConnection> connection_;

@@ -22,11 +22,11 @@ public:
     void compute(const float *samples, float *out);
 
 private:
-    std::mutex mutex_;  // the plan's buffers are shared
+    std::mutex mutex_; // the plan's buffers are shared
     std::vector<float> window_;
     float *input_ = nullptr;
-    void *output_ = nullptr;  // fftwf_complex[kBins + 1]
-    void *plan_ = nullptr;    // fftwf_plan
+    void *output_ = nullptr; // fftwf_complex[kBins + 1]
+    void *plan_ = nullptr;   // fftwf_plan
 };
 
 } // namespace kes::engine

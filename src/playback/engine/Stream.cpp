@@ -87,7 +87,7 @@ void Stream::shutdown()
     abort();
     if (reader_.joinable()) {
         if (isReaderThread())
-            reader_.detach();  // never happens through the engine; kept safe anyway
+            reader_.detach(); // never happens through the engine; kept safe anyway
         else
             reader_.join();
     }
@@ -329,7 +329,9 @@ std::optional<std::string> Stream::tags(TagType type) const
         const std::uint32_t bytesPerSecond = rate * kBytesPerFrame;
         std::string wave(18, '\0');
         auto put16 = [&](std::size_t at, std::uint16_t v) { wave[at] = char(v & 0xFF), wave[at + 1] = char(v >> 8); };
-        auto put32 = [&](std::size_t at, std::uint32_t v) { put16(at, std::uint16_t(v)), put16(at + 2, std::uint16_t(v >> 16)); };
+        auto put32 = [&](std::size_t at, std::uint32_t v) {
+            put16(at, std::uint16_t(v)), put16(at + 2, std::uint16_t(v >> 16));
+        };
         put16(0, 1);
         put16(2, 2);
         put32(4, rate);
@@ -338,8 +340,7 @@ std::optional<std::string> Stream::tags(TagType type) const
         put16(14, 16);
         return wave;
     }
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 
@@ -405,8 +406,7 @@ std::uint32_t Stream::setFlags(std::uint32_t flags, std::uint32_t mask)
     constexpr std::uint32_t changeable = FlagLoop | FlagAutoFree;
     mask &= changeable;
     std::uint32_t current = flags_.load();
-    while (!flags_.compare_exchange_weak(current, (current & ~mask) | (flags & mask))) {
-    }
+    while (!flags_.compare_exchange_weak(current, (current & ~mask) | (flags & mask))) { }
     return flags_.load();
 }
 
@@ -421,7 +421,7 @@ std::int64_t Stream::playedBytes() const
 
 int Stream::startRecording(const std::string &path, std::function<void(int)> onFailure)
 {
-    std::unique_ptr<Mp3Recorder> failed;  // makes way, finished outside the lock
+    std::unique_ptr<Mp3Recorder> failed; // makes way, finished outside the lock
     std::lock_guard lock(recorderMutex_);
     if (recorder_ && !recorder_->hasFailed())
         return ErrorAlready;

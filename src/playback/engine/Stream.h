@@ -33,7 +33,7 @@ struct StreamSettings {
 // on the output thread, auto-free).
 struct StreamEvent {
     Handle handle;
-    std::uint32_t type;  // SyncType
+    std::uint32_t type; // SyncType
     std::uint32_t data;
 };
 using EventPoster = std::function<void(const StreamEvent &)>;
@@ -54,7 +54,7 @@ public:
     int start(OutputDevice &device);
     void abort();
     bool isAborted() const { return abort_; }
-    void shutdown();  // stops the reader and the output; idempotent
+    void shutdown(); // stops the reader and the output; idempotent
     bool isReaderThread() const;
 
     Handle handle() const { return handle_; }
@@ -95,7 +95,7 @@ public:
 
     std::size_t render(float *out, std::size_t frames) override;
 
-    static constexpr std::uint32_t kBytesPerFrame = 4;  // positions count 16-bit stereo
+    static constexpr std::uint32_t kBytesPerFrame = 4; // positions count 16-bit stereo
 
 private:
     void readLoop();
@@ -118,7 +118,7 @@ private:
     std::mutex backoffMutex_;
     std::condition_variable backoffWake_;
 
-    mutable std::mutex controlMutex_;  // the sink: play/pause/stop, attributes, positions, shutdown
+    mutable std::mutex controlMutex_; // the sink: play/pause/stop, attributes, positions, shutdown
     std::atomic<int> state_{ActiveStopped};
     std::atomic<bool> stalled_{false};
     std::atomic<bool> sourceEnded_{false};

@@ -29,11 +29,17 @@ using kes::Engine;
 
 namespace {
 
-constexpr int kToneBin = 23;  // 1 kHz at 44.1 kHz in a 1024-point FFT
+constexpr int kToneBin = 23; // 1 kHz at 44.1 kHz in a 1024-point FFT
 
-std::string utf8(const QString &text) { return text.toStdString(); }
+std::string utf8(const QString &text)
+{
+    return text.toStdString();
+}
 
-QString httpUrl(const QString &path) { return TestPeers::httpBase() + QStringLiteral("/engine/") + path; }
+QString httpUrl(const QString &path)
+{
+    return TestPeers::httpBase() + QStringLiteral("/engine/") + path;
+}
 
 QString icecastUrl(const QString &mount)
 {
@@ -45,8 +51,10 @@ QString icyUrl(const QString &path)
     return QStringLiteral("http://127.0.0.1:%1/%2").arg(TestPeers::value("ICY_PORT"), path);
 }
 
-QString mediaFile(const QString &name) { return TestPeers::value("HTTP_ROOT") + QStringLiteral("/engine/") + name; }
-
+QString mediaFile(const QString &name)
+{
+    return TestPeers::value("HTTP_ROOT") + QStringLiteral("/engine/") + name;
+}
 
 // The player's buffering loop: above 75 %, download finished, or a file.
 bool bufferLikePlayer(Engine &engine, Handle stream, int ms)
@@ -86,8 +94,7 @@ QStringList tagTexts(const std::optional<std::string> &tags)
 void setIcecastTitle(const QString &title)
 {
     const QString url = QStringLiteral("http://127.0.0.1:%1/admin/metadata?mount=/tone.mp3&mode=updinfo&song=%2")
-                            .arg(TestPeers::value("ICECAST_PORT"),
-                                 QString::fromLatin1(QUrl::toPercentEncoding(title)));
+                            .arg(TestPeers::value("ICECAST_PORT"), QString::fromLatin1(QUrl::toPercentEncoding(title)));
     QProcess curl;
     curl.start(QStringLiteral("curl"), {QStringLiteral("-fsS"), QStringLiteral("-u"),
                                         QStringLiteral("admin:") + TestPeers::value("ICECAST_ADMIN_PASSWORD"), url});
@@ -168,7 +175,7 @@ void TestEngine::initTestCase()
 
 void TestEngine::init()
 {
-    engine_->init(DeviceNoSound);  // the device for the next stream
+    engine_->init(DeviceNoSound); // the device for the next stream
     engine_->setConfig(ConfigBuffer, 500);
     engine_->setConfig(ConfigNetTimeout, 6000);
     engine_->setConfig(ConfigNetPrebuf, 0);
@@ -184,7 +191,10 @@ void TestEngine::cleanup()
     opened_.clear();
 }
 
-void TestEngine::cleanupTestCase() { engine_.reset(); }
+void TestEngine::cleanupTestCase()
+{
+    engine_.reset();
+}
 
 Handle TestEngine::openLocal(const QString &name, std::uint32_t flags)
 {
@@ -257,8 +267,8 @@ void TestEngine::silentServerTimesOut()
     engine_->setConfig(ConfigNetTimeout, 1500);
     QElapsedTimer timer;
     timer.start();
-    const Handle h = engine_->openUrl(utf8(QStringLiteral("http://127.0.0.1:%1/live").arg(TestPeers::value("SILENT_PORT"))),
-                                      NetStreamFlags);
+    const Handle h = engine_->openUrl(
+        utf8(QStringLiteral("http://127.0.0.1:%1/live").arg(TestPeers::value("SILENT_PORT"))), NetStreamFlags);
     QCOMPARE(h, Handle(0));
     QCOMPARE(Engine::lastError(), int(ErrorTimeout));
     QVERIFY2(timer.elapsed() < 10000, "the time-out setting must bound the wait");
@@ -323,11 +333,11 @@ void TestEngine::openParamsTravelWithTheOpen()
     Engine::OpenParams params = engine_->openParams();
     QCOMPARE(params.bufferMs, 500);
     params.bufferMs = 5000;
-    params.device = 1;  // the null sink; the current device stays "no sound"
+    params.device = 1; // the null sink; the current device stays "no sound"
     const Handle h = engine_->openUrl(utf8(httpUrl("long.mp3")), NetStreamFlags, Engine::UrlKind::Auto, params);
     QVERIFY2(h, qPrintable(QString::number(Engine::lastError())));
     opened_.push_back(h);
-    QCOMPARE(engine_->filePosition(h, FilePosEnd), std::int64_t(5 * 44100 * 4));  // 5 s of 16-bit stereo
+    QCOMPARE(engine_->filePosition(h, FilePosEnd), std::int64_t(5 * 44100 * 4)); // 5 s of 16-bit stereo
     QCOMPARE(engine_->config(ConfigBuffer), 500);
     QCOMPARE(engine_->currentDevice(), 0);
     QVERIFY(engine_->deviceInfo(1)->initialised);
@@ -496,10 +506,10 @@ void TestEngine::proxySetting()
 
     engine_->setConfigText(ConfigNetProxy, std::nullopt);
     qputenv("http_proxy", QByteArray("http://") + QByteArray::fromStdString(proxy));
-    QCOMPARE(engine_->openUrl(unreachable, NetStreamFlags), Handle(0));  // no proxy, not even the system's
+    QCOMPARE(engine_->openUrl(unreachable, NetStreamFlags), Handle(0)); // no proxy, not even the system's
     QCOMPARE(Engine::lastError(), int(ErrorNoNet));
 
-    engine_->setConfigText(ConfigNetProxy, std::string());  // the system's settings
+    engine_->setConfigText(ConfigNetProxy, std::string()); // the system's settings
     h = engine_->openUrl(unreachable, NetStreamFlags);
     qunsetenv("http_proxy");
     QVERIFY2(h, qPrintable(QString::number(Engine::lastError())));
@@ -545,7 +555,7 @@ void TestEngine::loopFlagRepeatsFile()
     const Handle h = openLocal(QStringLiteral("tone.mp3"));
     QVERIFY(h);
     QCOMPARE(engine_->setFlags(h, FlagLoop, FlagLoop) & FlagLoop, std::int64_t(FlagLoop));
-    engine_->setAttribute(h, AttribFreq, 44100 * 4);  // 3 s of file in 0.75 s
+    engine_->setAttribute(h, AttribFreq, 44100 * 4); // 3 s of file in 0.75 s
     QVERIFY(engine_->play(h));
     QVERIFY(waitFor([&] { return playedSeconds(*engine_, h) > 7.0; }, 6000));
     QCOMPARE(engine_->isActive(h), int(ActivePlaying));
@@ -579,9 +589,8 @@ void TestEngine::retriesExhaustedEndsStream()
     engine_->setSync(h, SyncEnd, 0, [&](Handle, std::uint32_t) { ++ends; });
     QVERIFY(engine_->play(h));
     std::atomic<std::int64_t> connected{-2};
-    engine_->setSync(h, SyncDownload, 0, [&](Handle s, std::uint32_t) {
-        connected = engine_->filePosition(s, FilePosConnected);
-    });
+    engine_->setSync(h, SyncDownload, 0,
+                     [&](Handle s, std::uint32_t) { connected = engine_->filePosition(s, FilePosConnected); });
     QVERIFY(waitFor([&] { return ends == 1; }, 15000));
     QCOMPARE(connected.load(), std::int64_t(0));
     // Network streams are opened with auto-free: the ended stream is gone.
@@ -631,7 +640,7 @@ void TestEngine::recordingMakesValidMp3()
     const Handle other = openLocal(QStringLiteral("long.mp3"));
     QVERIFY(h && other);
     QVERIFY(engine_->play(h) && engine_->play(other));
-    engine_->setAttribute(h, AttribVol, 0.0f);  // a muted station still records
+    engine_->setAttribute(h, AttribVol, 0.0f); // a muted station still records
     QVERIFY(engine_->startMp3(h, utf8(finished)));
     QVERIFY(engine_->startMp3(other, utf8(cutOff)));
     QVERIFY(engine_->isEncoding(h));
@@ -639,7 +648,7 @@ void TestEngine::recordingMakesValidMp3()
     QVERIFY(engine_->stopEncoder(h));
     QVERIFY(!engine_->isEncoding(h));
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    engine_->freeStream(other);  // stops without stopping the encoder first
+    engine_->freeStream(other); // stops without stopping the encoder first
 
     const double duration = mp3Duration(finished);
     QVERIFY2(std::abs(duration - 2.0) < 0.3, qPrintable(QString::number(duration)));

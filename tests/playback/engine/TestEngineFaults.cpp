@@ -78,8 +78,8 @@ private Q_SLOTS:
     void serverRestartedMidStreamResumes()
     {
         // The server resets its connections 2 s in and listens again 1.5 s later.
-        const Handle h = openAndPlay(QStringLiteral("http://127.0.0.1:%1/restart.mp3")
-                                         .arg(TestPeers::value("RESTART_PORT")).toStdString());
+        const Handle h = openAndPlay(
+            QStringLiteral("http://127.0.0.1:%1/restart.mp3").arg(TestPeers::value("RESTART_PORT")).toStdString());
         QVERIFY2(h, qPrintable(QString::number(Engine::lastError())));
         QVERIFY(waitFor([&] { return m_engine->isActive(h) == ActiveStalled; }, 8000));
         QVERIFY(waitFor([&] { return m_engine->isActive(h) == ActivePlaying; }, 10000));
@@ -105,7 +105,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("error");
         QTest::addRow("name does not resolve")
             << QStringLiteral("http://kestrune-station.invalid/live.mp3") << int(ErrorNoNet);
-        QTest::addRow("headers then silence") << QString::fromStdString(faultUrl("headers-then-silence")) << int(ErrorTimeout);
+        QTest::addRow("headers then silence")
+            << QString::fromStdString(faultUrl("headers-then-silence")) << int(ErrorTimeout);
         QTest::addRow("30 MB HTML page") << QString::fromStdString(faultUrl("huge.html")) << int(ErrorFileForm);
         QTest::addRow("playlist naming itself") << QString::fromStdString(faultUrl("self.pls")) << int(ErrorFileForm);
         QTest::addRow("playlist naming itself sixteen times")

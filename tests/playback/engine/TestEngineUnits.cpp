@@ -37,11 +37,11 @@ void TestEngineUnits::playlistEntries_data()
         << QByteArray("<ASX version=\"3.0\"><Entry><REF HREF='http://s/1?a=1&amp;b=2'/></Entry>"
                       "<entry><ref href=\"http://s/2\" /></entry><Reference>no</Reference></ASX>")
         << QStringList{"http://s/1?a=1&b=2", "http://s/2"};
-    QTest::addRow("xspf locations")
-        << QByteArray("<?xml version=\"1.0\"?><playlist xmlns=\"http://xspf.org/ns/0/\"><trackList>"
-                      "<track><location> http://s/x </location></track><track><location>http://s/y</location>"
-                      "</track></trackList></playlist>")
-        << QStringList{"http://s/x", "http://s/y"};
+    QTest::addRow("xspf locations") << QByteArray(
+        "<?xml version=\"1.0\"?><playlist xmlns=\"http://xspf.org/ns/0/\"><trackList>"
+        "<track><location> http://s/x </location></track><track><location>http://s/y</location>"
+        "</track></trackList></playlist>")
+                                    << QStringList{"http://s/x", "http://s/y"};
     QTest::addRow("local path in a network list is dropped")
         << QByteArray("[playlist]\nFile1=C:\\music\\a.mp3\nFile2=http://s/ok\n") << QStringList{"http://s/ok"};
     QTest::addRow("empty") << QByteArray("[playlist]\nNumberOfEntries=0\n") << QStringList{};
@@ -62,11 +62,16 @@ void TestEngineUnits::playlistDetection_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("contentType");
     QTest::addColumn<bool>("playlist");
-    QTest::addRow("pls by name") << "http://s/listen.PLS?sid=1" << "" << true;
-    QTest::addRow("m3u by type") << "http://s/listen" << "audio/x-mpegurl; charset=utf-8" << true;
-    QTest::addRow("hls is media") << "http://s/live.m3u8" << "application/vnd.apple.mpegurl" << false;
-    QTest::addRow("mp3") << "http://s/live.mp3" << "audio/mpeg" << false;
-    QTest::addRow("asx by type") << "http://s/x" << "video/x-ms-asx" << true;
+    QTest::addRow("pls by name") << "http://s/listen.PLS?sid=1"
+                                 << "" << true;
+    QTest::addRow("m3u by type") << "http://s/listen"
+                                 << "audio/x-mpegurl; charset=utf-8" << true;
+    QTest::addRow("hls is media") << "http://s/live.m3u8"
+                                  << "application/vnd.apple.mpegurl" << false;
+    QTest::addRow("mp3") << "http://s/live.mp3"
+                         << "audio/mpeg" << false;
+    QTest::addRow("asx by type") << "http://s/x"
+                                 << "video/x-ms-asx" << true;
 }
 
 void TestEngineUnits::playlistDetection()

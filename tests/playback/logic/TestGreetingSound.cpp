@@ -35,7 +35,8 @@ private Q_SLOTS:
     void playsBesideAStationAndFreesItselfAtTheEnd()
     {
         // A station plays on the same engine.
-        const std::string station = QString(TestPeers::stateDir() + QStringLiteral("/www/engine/long.mp3")).toStdString();
+        const std::string station
+            = QString(TestPeers::stateDir() + QStringLiteral("/www/engine/long.mp3")).toStdString();
         const Handle stationStream = m_engine->openFile(station, 0);
         QVERIFY2(stationStream, qPrintable(QString::number(Engine::lastError())));
         QVERIFY(m_engine->play(stationStream));
@@ -111,7 +112,8 @@ private Q_SLOTS:
         QCOMPARE(GreetingSound::deviceFor(settings), device);
 
         // The shipped file is found beside the seed files of this build.
-        QCOMPARE(QFileInfo(GreetingSound::defaultFile()).canonicalFilePath(), QFileInfo(seedGreeting()).canonicalFilePath());
+        QCOMPARE(QFileInfo(GreetingSound::defaultFile()).canonicalFilePath(),
+                 QFileInfo(seedGreeting()).canonicalFilePath());
         GreetingSound greeting(*m_engine);
         QCOMPARE(greeting.greet(settings), plays);
         QCOMPARE(greeting.stream() != 0, plays);

@@ -65,10 +65,7 @@ private Q_SLOTS:
         m_server = TestPeers::value(QStringLiteral("PULSE_SERVER")).toLocal8Bit();
         m_sink = TestPeers::value(QStringLiteral("PULSE_SINK"));
     }
-    void init()
-    {
-        qputenv("PULSE_SERVER", m_server);
-    }
+    void init() { qputenv("PULSE_SERVER", m_server); }
     void cleanupTestCase()
     {
         // Other tests listen to this sink's monitor at full level.
@@ -150,7 +147,8 @@ private Q_SLOTS:
         QCOMPARE(volume.applyPlanLevel(), MasterVolume::Outcome::Failed);
         // Refused at once, not left to the time-out.
         QVERIFY2(clock.elapsed() < SystemVolume::DefaultTimeoutMs, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY2(volume.errorString().startsWith(QStringLiteral("无法连接声音服务器")), qPrintable(volume.errorString()));
+        QVERIFY2(volume.errorString().startsWith(QStringLiteral("无法连接声音服务器")),
+                 qPrintable(volume.errorString()));
     }
 
     void silentServerGivesUpAtTheTimeOut()

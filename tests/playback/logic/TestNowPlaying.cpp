@@ -44,9 +44,11 @@ private Q_SLOTS:
         const QString t = QStringLiteral("中国之声");
         QTest::addRow("playing") << 1 << 0.875f << false << QStringLiteral("正在播放:   ") + t << 6;
         QTest::addRow("playing lowest bar") << 1 << 0.125f << false << QStringLiteral("正在播放:   ") + t << 6;
-        QTest::addRow("playing muted") << 1 << 0.0f << false << QStringLiteral("正在播放:   ") + t + QStringLiteral(" - 静音") << 2;
+        QTest::addRow("playing muted") << 1 << 0.0f << false
+                                       << QStringLiteral("正在播放:   ") + t + QStringLiteral(" - 静音") << 2;
         QTest::addRow("recording") << 1 << 0.875f << true << QStringLiteral("正在播放:   ") + t << 8;
-        QTest::addRow("recording muted") << 1 << 0.0f << true << QStringLiteral("正在播放:   ") + t + QStringLiteral(" - 静音") << 8;
+        QTest::addRow("recording muted") << 1 << 0.0f << true
+                                         << QStringLiteral("正在播放:   ") + t + QStringLiteral(" - 静音") << 8;
         QTest::addRow("stopped") << 0 << 0.0f << false << QStringLiteral("已停止:   ") + t << 7;
         QTest::addRow("stalled") << 2 << 0.0f << false << QStringLiteral("正在缓冲...  ") + t << -1;
         QTest::addRow("paused") << 3 << 1.0f << false << QStringLiteral("已暂停:   ") + t << -1;
@@ -83,7 +85,8 @@ private Q_SLOTS:
         QFETCH(QString, title);
         const auto status = NowPlaying::tick(playing(PlaySource(source)));
         QCOMPARE(*status->statusLine, QStringLiteral("正在播放:   ") + title);
-        QCOMPARE(*status->trayHint, QStringLiteral("Kestrune\r") + title + QStringLiteral("\r静音键: Ctrl+M | 录音键: Ctrl+R"));
+        QCOMPARE(*status->trayHint,
+                 QStringLiteral("Kestrune\r") + title + QStringLiteral("\r静音键: Ctrl+M | 录音键: Ctrl+R"));
     }
 
     void trayHintNamesOnlyTheHotkeysSet_data()
@@ -91,10 +94,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mute");
         QTest::addColumn<QString>("record");
         QTest::addColumn<QString>("hint");
-        QTest::addRow("both") << "Ctrl+M" << "F7" << "Kestrune\r中国之声\r静音键: Ctrl+M | 录音键: F7";
-        QTest::addRow("mute only") << "Ctrl+M" << "" << "Kestrune\r中国之声\r静音键: Ctrl+M";
-        QTest::addRow("record only") << "" << "F7" << "Kestrune\r中国之声\r录音键: F7";
-        QTest::addRow("none") << "" << "" << "Kestrune\r中国之声";
+        QTest::addRow("both") << "Ctrl+M"
+                              << "F7"
+                              << "Kestrune\r中国之声\r静音键: Ctrl+M | 录音键: F7";
+        QTest::addRow("mute only") << "Ctrl+M"
+                                   << ""
+                                   << "Kestrune\r中国之声\r静音键: Ctrl+M";
+        QTest::addRow("record only") << ""
+                                     << "F7"
+                                     << "Kestrune\r中国之声\r录音键: F7";
+        QTest::addRow("none") << ""
+                              << ""
+                              << "Kestrune\r中国之声";
     }
     void trayHintNamesOnlyTheHotkeysSet()
     {
@@ -113,8 +124,10 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("value");
         QTest::addColumn<QString>("line"); // null: not a progress report
         QTest::addRow("connecting") << int(PlayerStatus::Connecting) << qint64(0) << QStringLiteral("正在连接...");
-        QTest::addRow("buffering") << int(PlayerStatus::Buffering) << qint64(40) << QStringLiteral("电台播放速率... 40%");
-        QTest::addRow("buffered") << int(PlayerStatus::Buffering) << qint64(100) << QStringLiteral("电台播放速率... 100%");
+        QTest::addRow("buffering") << int(PlayerStatus::Buffering) << qint64(40)
+                                   << QStringLiteral("电台播放速率... 40%");
+        QTest::addRow("buffered") << int(PlayerStatus::Buffering) << qint64(100)
+                                  << QStringLiteral("电台播放速率... 100%");
         QTest::addRow("failed") << int(PlayerStatus::OpenFailed) << qint64(2) << QString();
         QTest::addRow("station name") << int(PlayerStatus::StationName) << qint64(0) << QString();
         QTest::addRow("title") << int(PlayerStatus::Title) << qint64(0) << QString();
@@ -186,12 +199,15 @@ private Q_SLOTS:
         QTest::addRow("empty") << QString() << t << QStringLiteral("北京时间: 18:05");
         QTest::addRow("listed zero") << QStringLiteral("新加坡") << t << QStringLiteral("新加坡当地时间: 18:05");
         QTest::addRow("ahead") << QStringLiteral("新西兰") << t << QStringLiteral("新西兰当地时间: 23:05");
-        QTest::addRow("ahead past midnight") << QStringLiteral("新西兰") << QTime(22, 30) << QStringLiteral("新西兰当地时间: 03:30");
+        QTest::addRow("ahead past midnight")
+            << QStringLiteral("新西兰") << QTime(22, 30) << QStringLiteral("新西兰当地时间: 03:30");
         QTest::addRow("behind") << QStringLiteral("墨西哥") << t << QStringLiteral("墨西哥当地时间: 04:05");
-        QTest::addRow("behind past midnight") << QStringLiteral("美国") << QTime(9, 0) << QStringLiteral("美国当地时间: 20:00");
+        QTest::addRow("behind past midnight")
+            << QStringLiteral("美国") << QTime(9, 0) << QStringLiteral("美国当地时间: 20:00");
         QTest::addRow("half hour") << QStringLiteral("尼泊尔") << t << QStringLiteral("尼泊尔当地时间: 13:35");
         QTest::addRow("minus 2.5") << QStringLiteral("保加利亚") << t << QStringLiteral("保加利亚当地时间: 15:35");
-        QTest::addRow("minus 1.5") << QStringLiteral("菲律宾") << QTime(0, 10) << QStringLiteral("菲律宾当地时间: 22:40");
+        QTest::addRow("minus 1.5") << QStringLiteral("菲律宾") << QTime(0, 10)
+                                   << QStringLiteral("菲律宾当地时间: 22:40");
         QTest::addRow("exact names only") << QStringLiteral("美国 ") << t << QStringLiteral("北京时间: 18:05");
     }
     void worldClockHint()

@@ -111,10 +111,7 @@ void setIcecastTitle(const QString &title)
 class TestPlayer : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qputenv("PULSE_SERVER", TestPeers::value("PULSE_SERVER").toUtf8());
-    }
+    void initTestCase() { qputenv("PULSE_SERVER", TestPeers::value("PULSE_SERVER").toUtf8()); }
 
     void localFilePlaysWithoutProbeSuccess()
     {
@@ -367,7 +364,7 @@ private Q_SLOTS:
         player.play(request(icy("slow.mp3"), "Slow"));
         QTest::qWait(500);
         QVERIFY(player.isBusy());
-        player.setVolume(0.0f);  // muted
+        player.setVolume(0.0f); // muted
         player.setFrequency(22050);
         QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 10000);
         QCOMPARE(player.snapshot().volume, 0.0f);
@@ -488,8 +485,9 @@ private Q_SLOTS:
         Engine engine;
         Player player(engine);
         Log log(player);
-        const QStringList addresses = {silent(), icy("slow.mp3"), icy("gbk.mp3"), http("long.mp3"),
-                                       http("hls/audio.m3u8"), TestPeers::value("HTTP_ROOT") + "/engine/tone.mp3"};
+        const QStringList addresses
+            = {silent(),         icy("slow.mp3"),        icy("gbk.mp3"),
+               http("long.mp3"), http("hls/audio.m3u8"), TestPeers::value("HTTP_ROOT") + "/engine/tone.mp3"};
         auto *random = QRandomGenerator::global();
         std::array<float, 512> bins{};
         for (int i = 0; i < 150; ++i) {

@@ -13,21 +13,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("probe");
         QTest::addColumn<int>("kind");
-        QTest::addRow("hls") << "https://x/live/playlist.m3u8" << "" << int(Kind::Hls);
-        QTest::addRow("hls any case, probe ignored") << "http://x/a.M3U8?t=1" << "AAC" << int(Kind::Hls);
-        QTest::addRow("aac") << "http://x/stream" << "AAC" << int(Kind::Aac);
-        QTest::addRow("aac with extension") << "http://x/a.mp3" << "AAC" << int(Kind::Aac);
-        QTest::addRow("plain url") << "http://x/stream" << "MP3" << int(Kind::Url);
-        QTest::addRow("url with mp3") << "http://x/live.mp3" << "MP3" << int(Kind::Url);
-        QTest::addRow("https with flac") << "https://x/a.flac" << "" << int(Kind::Url);
-        QTest::addRow("HTTP capitals") << "HTTP://x/a.ogg" << "" << int(Kind::Url);
-        QTest::addRow("rtmp") << "rtmp://x/live" << "" << int(Kind::Url);
-        QTest::addRow("mms") << "mms://x/live" << "" << int(Kind::Url);
-        QTest::addRow("local mp3") << "/home/u/Music/a.mp3" << "" << int(Kind::File);
-        QTest::addRow("local capitals") << "/home/u/Music/A.WAV" << "" << int(Kind::File);
-        QTest::addRow("local m4a") << "/m/b.m4a" << "" << int(Kind::File);
-        QTest::addRow("local without extension") << "/m/b" << "" << int(Kind::Url);
-        QTest::addRow("extension mid-path") << "ftp://x/a.ogg/stream" << "" << int(Kind::File);
+        QTest::addRow("hls") << "https://x/live/playlist.m3u8"
+                             << "" << int(Kind::Hls);
+        QTest::addRow("hls any case, probe ignored") << "http://x/a.M3U8?t=1"
+                                                     << "AAC" << int(Kind::Hls);
+        QTest::addRow("aac") << "http://x/stream"
+                             << "AAC" << int(Kind::Aac);
+        QTest::addRow("aac with extension") << "http://x/a.mp3"
+                                            << "AAC" << int(Kind::Aac);
+        QTest::addRow("plain url") << "http://x/stream"
+                                   << "MP3" << int(Kind::Url);
+        QTest::addRow("url with mp3") << "http://x/live.mp3"
+                                      << "MP3" << int(Kind::Url);
+        QTest::addRow("https with flac") << "https://x/a.flac"
+                                         << "" << int(Kind::Url);
+        QTest::addRow("HTTP capitals") << "HTTP://x/a.ogg"
+                                       << "" << int(Kind::Url);
+        QTest::addRow("rtmp") << "rtmp://x/live"
+                              << "" << int(Kind::Url);
+        QTest::addRow("mms") << "mms://x/live"
+                             << "" << int(Kind::Url);
+        QTest::addRow("local mp3") << "/home/u/Music/a.mp3"
+                                   << "" << int(Kind::File);
+        QTest::addRow("local capitals") << "/home/u/Music/A.WAV"
+                                        << "" << int(Kind::File);
+        QTest::addRow("local m4a") << "/m/b.m4a"
+                                   << "" << int(Kind::File);
+        QTest::addRow("local without extension") << "/m/b"
+                                                 << "" << int(Kind::Url);
+        QTest::addRow("extension mid-path") << "ftp://x/a.ogg/stream"
+                                            << "" << int(Kind::File);
     }
     void openKinds()
     {
@@ -40,10 +55,18 @@ private Q_SLOTS:
 
     void formatNames()
     {
-        const QList<QPair<quint32, QString>> table = {
-            {0x10002, "Ogg"}, {0x10003, "MP1"}, {0x10004, "MP2"}, {0x10005, "MP3"}, {0x10006, "AIFF"},
-            {0x10B00, "AAC"}, {0x40000, "Wave"}, {0x50001, "PCM WAVE"}, {0x50003, "Floating-point WAVE"},
-            {0x10008, ""}, {0, ""}, {0x10300, ""}};
+        const QList<QPair<quint32, QString>> table = {{0x10002, "Ogg"},
+                                                      {0x10003, "MP1"},
+                                                      {0x10004, "MP2"},
+                                                      {0x10005, "MP3"},
+                                                      {0x10006, "AIFF"},
+                                                      {0x10B00, "AAC"},
+                                                      {0x40000, "Wave"},
+                                                      {0x50001, "PCM WAVE"},
+                                                      {0x50003, "Floating-point WAVE"},
+                                                      {0x10008, ""},
+                                                      {0, ""},
+                                                      {0x10300, ""}};
         for (const auto &[type, name] : table)
             QCOMPARE(PlayerRules::formatName(type), name);
     }
@@ -61,7 +84,8 @@ private Q_SLOTS:
         QTest::addRow("75 is not enough") << qint64(1000) << qint64(759) << qint64(1) << qint64(75) << false;
         QTest::addRow("76 is") << qint64(1000) << qint64(760) << qint64(1) << qint64(76) << true;
         QTest::addRow("download finished") << qint64(1000) << qint64(100) << qint64(0) << qint64(10) << true;
-        QTest::addRow("large values") << qint64(4000000000ll) << qint64(3999999999ll) << qint64(1) << qint64(99) << true;
+        QTest::addRow("large values") << qint64(4000000000ll) << qint64(3999999999ll) << qint64(1) << qint64(99)
+                                      << true;
         QTest::addRow("zero length") << qint64(0) << qint64(0) << qint64(1) << qint64(0) << false;
     }
     void bufferPolls()

@@ -67,13 +67,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("name");
-        QTest::addRow("plain") << "X" << "X - 20240309180507.mp3";
-        QTest::addRow("dots kept") << "WNYC 93.9 FM" << "WNYC 93.9 FM - 20240309180507.mp3";
-        QTest::addRow("chinese") << "中国之声" << "中国之声 - 20240309180507.mp3";
-        QTest::addRow("slash") << "AC/DC Radio" << "AC_DC Radio - 20240309180507.mp3";
-        QTest::addRow("nul") << QString("a") + QChar(0) + "b" << "a_b - 20240309180507.mp3";
-        QTest::addRow("windows-only characters kept") << "What? *Now*" << "What? *Now* - 20240309180507.mp3";
-        QTest::addRow("empty") << "" << " - 20240309180507.mp3";
+        QTest::addRow("plain") << "X"
+                               << "X - 20240309180507.mp3";
+        QTest::addRow("dots kept") << "WNYC 93.9 FM"
+                                   << "WNYC 93.9 FM - 20240309180507.mp3";
+        QTest::addRow("chinese") << "中国之声"
+                                 << "中国之声 - 20240309180507.mp3";
+        QTest::addRow("slash") << "AC/DC Radio"
+                               << "AC_DC Radio - 20240309180507.mp3";
+        QTest::addRow("nul") << QString("a") + QChar(0) + "b"
+                             << "a_b - 20240309180507.mp3";
+        QTest::addRow("windows-only characters kept") << "What? *Now*"
+                                                      << "What? *Now* - 20240309180507.mp3";
+        QTest::addRow("empty") << ""
+                               << " - 20240309180507.mp3";
     }
     void fileNames()
     {
@@ -167,8 +174,8 @@ private Q_SLOTS:
         QCOMPARE(recorder.command(options, "台", start), Recorder::Outcome::Started);
         QCOMPARE(recorder.command(options, "台", start), Recorder::Outcome::Stopped);
         QCOMPARE(recorder.command(options, "台", start), Recorder::Outcome::Started);
-        QCOMPARE(encoder.started, (QStringList{dir.path() + "/台 - 20240309180507.mp3",
-                                                dir.path() + "/台 - 20240309180507 (2).mp3"}));
+        QCOMPARE(encoder.started,
+                 (QStringList{dir.path() + "/台 - 20240309180507.mp3", dir.path() + "/台 - 20240309180507 (2).mp3"}));
         QVERIFY(host.muted);
         host.opened.clear();
         QVERIFY(recorder.abandon());
@@ -212,7 +219,8 @@ private Q_SLOTS:
         QTest::addRow("not playing") << false << true << int(Recorder::Outcome::NotPlaying)
                                      << QStringLiteral("只能在播放状态下使用录音功能哦！") << 0 << 0;
         QTest::addRow("no folder") << true << false << int(Recorder::Outcome::NoFolder)
-                                   << QStringLiteral("当前录音目录为空或者不存在,请选择“录音设置”标签,重新进行设置。") << 1 << 1;
+                                   << QStringLiteral("当前录音目录为空或者不存在,请选择“录音设置”标签,重新进行设置。")
+                                   << 1 << 1;
     }
     void refusals()
     {

@@ -56,7 +56,7 @@ private Q_SLOTS:
         QCOMPARE(muted.buttonPicture, 1);
         QCOMPARE(muted.taskbarPicture, 23);
         QCOMPARE(muted.trayPicture, 2);
-        QCOMPARE(sound.startVolume(true), 0.0f);  // a new audio station starts silent
+        QCOMPARE(sound.startVolume(true), 0.0f); // a new audio station starts silent
         QCOMPARE(sound.startVolume(false), 0.125f);
         const auto unmuted = sound.toggleMute(true);
         QVERIFY(!unmuted.muted && !sound.isMuted());

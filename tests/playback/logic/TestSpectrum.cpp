@@ -42,15 +42,16 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("peaks");
         QTest::addColumn<QList<int>>("bars");
         // Rows of a level L: the bar fills H−L .. H−1, the peak is row H−L.
-        QTest::addRow("1 rise, limit, |negative|") << fft({0.0041f, 0.02f, -0.0099f, 0.0061f, 1.0f})
-                                                   << QStringList{"....##", "######", "..####", "...###"}
-                                                   << QList<int>{2, 6, 4, 3} << QList<int>{2, 6, 4, 3};
+        QTest::addRow("1 rise, limit, |negative|")
+            << fft({0.0041f, 0.02f, -0.0099f, 0.0061f, 1.0f}) << QStringList{"....##", "######", "..####", "...###"}
+            << QList<int>{2, 6, 4, 3} << QList<int>{2, 6, 4, 3};
         QTest::addRow("2 silence") << fft({}) << QStringList{".....#", ".#.###", "...#.#", "....#."}
                                    << QList<int>{1, 5, 3, 2} << QList<int>{0, 3, 1, 0};
         QTest::addRow("3 silence") << fft({}) << QStringList{"......", "..#...", "....#.", ".....#"}
                                    << QList<int>{0, 4, 2, 1} << QList<int>{0, 0, 0, 0};
-        QTest::addRow("4 bar rises under falling peak") << fft({0, 0.0061f}) << QStringList{"......", "...###", ".....#", "......"}
-                                                        << QList<int>{0, 3, 1, 0} << QList<int>{0, 3, 0, 0};
+        QTest::addRow("4 bar rises under falling peak")
+            << fft({0, 0.0061f}) << QStringList{"......", "...###", ".....#", "......"} << QList<int>{0, 3, 1, 0}
+            << QList<int>{0, 3, 0, 0};
         QTest::addRow("5 silence") << fft({}) << QStringList{"......", "....#.", "......", "......"}
                                    << QList<int>{0, 2, 0, 0} << QList<int>{0, 0, 0, 0};
     }
@@ -133,8 +134,8 @@ private Q_SLOTS:
     void themeBackgrounds()
     {
         const QColor face(240, 240, 240);
-        const QList<QColor> expected{face, {211, 211, 221}, {83, 83, 83}, {214, 214, 214},
-                                     {227, 238, 253}, {227, 231, 234}, {243, 243, 243}};
+        const QList<QColor> expected{
+            face, {211, 211, 221}, {83, 83, 83}, {214, 214, 214}, {227, 238, 253}, {227, 231, 234}, {243, 243, 243}};
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(SpectrumRenderer::themeBackground(i, face), expected[i]);
         QCOMPARE(SpectrumRenderer::themeBackground(-1, face), face);

@@ -36,7 +36,7 @@ bool proxyForwarded(const QString &address)
 QString uniqueStream()
 {
     return TestPeers::httpBase() + QStringLiteral("/engine/long.mp3?case=")
-        + QUuid::createUuid().toString(QUuid::WithoutBraces);
+           + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 Player::Request request(const QString &address, const OptionalText &proxy)

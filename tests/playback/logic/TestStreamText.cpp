@@ -34,19 +34,21 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("meta");
         QTest::addColumn<QByteArray>("title");
         QTest::addColumn<bool>("hasTitle");
-        QTest::addRow("plain") << QByteArray("StreamTitle='Artist - Song';StreamUrl='http://x/';") << QByteArray("Artist - Song") << true;
+        QTest::addRow("plain") << QByteArray("StreamTitle='Artist - Song';StreamUrl='http://x/';")
+                               << QByteArray("Artist - Song") << true;
         QTest::addRow("only field") << QByteArray("StreamTitle='Song';") << QByteArray("Song") << true;
         QTest::addRow("quote inside") << QByteArray("StreamTitle='Guns N' Roses - Don't Cry';StreamUrl='';")
                                       << QByteArray("Guns N' Roses - Don't Cry") << true;
-        QTest::addRow("semicolon inside") << QByteArray("StreamTitle='Live; Part 2';StreamUrl='';")
-                                          << QByteArray("Live; Part 2") << true;
+        QTest::addRow("semicolon inside")
+            << QByteArray("StreamTitle='Live; Part 2';StreamUrl='';") << QByteArray("Live; Part 2") << true;
         QTest::addRow("other field first") << QByteArray("StreamUrl='u';StreamTitle='T';") << QByteArray("T") << true;
         QTest::addRow("empty title") << QByteArray("StreamTitle='';") << QByteArray() << true;
         QTest::addRow("no semicolon") << QByteArray("StreamTitle='cut") << QByteArray() << true;
         QTest::addRow("unquoted end") << QByteArray("StreamTitle='abc;") << QByteArray("ab") << true;
         QTest::addRow("no title field") << QByteArray("StreamUrl='x';") << QByteArray() << false;
         QTest::addRow("key only") << QByteArray("StreamTitle=") << QByteArray() << true;
-        QTest::addRow("gb bytes kept") << QByteArray("StreamTitle='\xc4\xe3\xba\xc3';") << QByteArray("\xc4\xe3\xba\xc3") << true;
+        QTest::addRow("gb bytes kept") << QByteArray("StreamTitle='\xc4\xe3\xba\xc3';")
+                                       << QByteArray("\xc4\xe3\xba\xc3") << true;
     }
     void streamTitle()
     {
@@ -99,7 +101,8 @@ private Q_SLOTS:
 
     void titleDecodesEitherEncoding()
     {
-        QCOMPARE((PlayerStatus{PlayerStatus::Title, 0, QStringLiteral("周杰伦").toUtf8()}.title()), QStringLiteral("周杰伦"));
+        QCOMPARE((PlayerStatus{PlayerStatus::Title, 0, QStringLiteral("周杰伦").toUtf8()}.title()),
+                 QStringLiteral("周杰伦"));
         QCOMPARE((PlayerStatus{PlayerStatus::Title, 0, "\xc4\xe3\xba\xc3"}.title()), QStringLiteral("你好"));
     }
 

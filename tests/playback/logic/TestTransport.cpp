@@ -28,11 +28,16 @@ Station station(const QString &name, const QString &country, const QString &cate
 // Ten audio stations of several genres and countries, a TV row last.
 std::vector<Station> sampleRows()
 {
-    return {station("交通1", "中国", "交通台"),         station("交通2", "中国", "交通台"),
-            station("外交通", "美国", "交通台"),        station("新闻1", "中国", "新闻"),
-            station("新闻2", "中国", "新闻"),           station("World", "英国", "新闻"),
-            station("Jazz", "美国", "爵士乐"),          station("Rap1", "美国", "RAP"),
-            station("Rap2", "法国", "rap"),             station("Rap3", "中国", "RAP"),
+    return {station("交通1", "中国", "交通台"),
+            station("交通2", "中国", "交通台"),
+            station("外交通", "美国", "交通台"),
+            station("新闻1", "中国", "新闻"),
+            station("新闻2", "中国", "新闻"),
+            station("World", "英国", "新闻"),
+            station("Jazz", "美国", "爵士乐"),
+            station("Rap1", "美国", "RAP"),
+            station("Rap2", "法国", "rap"),
+            station("Rap3", "中国", "RAP"),
             station("CCTV", "中国", "电视", Vocab::kTvStation, Vocab::kTvStation)};
 }
 } // namespace
@@ -212,8 +217,9 @@ private Q_SLOTS:
         StationTable table;
         table.setFileName(dir.filePath("rd.cds"));
         table.setRows(sampleRows());
-        const QList<DroppedFiles::Action> actions = DroppedFiles::handle(
-            table, {dir.filePath("备份.cds"), dir.filePath("晴天.mp3"), dir.filePath("LOUD.MP3"), dir.filePath("b.flac")});
+        const QList<DroppedFiles::Action> actions
+            = DroppedFiles::handle(table, {dir.filePath("备份.cds"), dir.filePath("晴天.mp3"), dir.filePath("LOUD.MP3"),
+                                           dir.filePath("b.flac")});
         QCOMPARE(actions.size(), 3);
         QCOMPARE(actions[0].kind, DroppedFiles::Action::Kind::Import);
         QCOMPARE(actions[0].value, dir.filePath("备份.cds"));
