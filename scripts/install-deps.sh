@@ -11,6 +11,8 @@ PACKAGES=(
   libpulse-dev libmp3lame-dev libfftw3-dev libcurl4-openssl-dev libzip-dev
   # TV playback: libmpv in an OpenGL widget (Mesa renders it without a GPU)
   libmpv-dev libqt6opengl6-dev libgl1-mesa-dri libegl-mesa0
+  # online services: web pages in the reading room and status panel, QR codes
+  qt6-webengine-dev libqrencode-dev
   # global hotkeys: X11 key grabs
   libx11-dev libxcb1-dev
   # run: a font with the Chinese characters of the interface
@@ -18,6 +20,9 @@ PACKAGES=(
   # test: virtual display, the local peers of tests/servers, tools the tests call
   xvfb xauth pulseaudio pulseaudio-utils icecast2 ffmpeg python3 python3-dbusmock dbus curl
   desktop-file-utils appstream libxtst-dev
+  # test: the product's servers (HTTPS with a test certificate, FTP with and
+  # without TLS, SMTP with STARTTLS) and a QR code reader
+  openssl python3-openssl python3-pyftpdlib python3-aiosmtpd zbar-tools
 )
 BENCH_PACKAGES=(libxcb1-dev xdotool x11-utils trayer mpv)
 [ "${1:-}" = --bench ] && PACKAGES+=("${BENCH_PACKAGES[@]}")

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "net/TransferOptions.h"
 #include "settings/IniFile.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 namespace kes {
 
@@ -27,6 +29,19 @@ public:
 
     // Common endpoints.
     QString siteRoot() const { return value(QStringLiteral("site"), QStringLiteral("root")); }
+    // The product web site's address of `path` ("/cn1.xml"); invalid when no
+    // site is configured.
+    QUrl siteUrl(const QString &path) const;
+    // The product FTP server's address of `remotePath`
+    // ("wwwroot/download/cn/rd.cds", relative to the account's home); each
+    // path segment is encoded, so no part of it can name another folder than
+    // the one written. Invalid when no FTP host is configured or a segment is
+    // "." or "..".
+    QUrl ftpUrl(const QString &remotePath) const;
+    // Options for the web site's transfers: the configured trust store.
+    TransferOptions webOptions() const;
+    // Options for the FTP server's transfers: the trust store and the account.
+    TransferOptions ftpOptions() const;
 
 private:
     QList<IniFile> m_files; // in load order: the last one holding a key wins
