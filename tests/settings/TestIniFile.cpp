@@ -344,6 +344,32 @@ private Q_SLOTS:
         QCOMPARE(IniFile(m_path).readString("music", "0"), QStringLiteral("中国之声"));
     }
 
+    // Saving a new key keeps every other key's value, whatever the file held:
+    // a byte-order mark inside a value, lines without "=", no final line end.
+    void savingKeepsOddFilesReadable()
+    {
+        writeAll(m_path,
+                 QByteArray::fromBase64(
+                     "W2luZm9dCm9wZW49MAp0b29sYmFyMz0wCnRpbQphdXRvPTEKc2g9MApiYWNrPe+7v1thXQprID0gJDFWCjAKZGVmY29s"
+                     "b3I9MApiYWlkdT0wCnFydD0vZGF0YS/kuoznu7TnoIEKZW1wdHlkaj1baW5mb10KMApv"));
+        IniFile ini(m_path);
+        QStringList before;
+        for (const QString &section : ini.sections()) {
+            for (const QString &key : ini.keys(section))
+                before << section + "/" + key + "=" + ini.readString(section, key);
+        }
+        ini.writeString("Fuzz", "Written", "新值 1");
+        QVERIFY(ini.save());
+        const IniFile back(m_path);
+        QCOMPARE(back.readString("Fuzz", "Written"), QStringLiteral("新值 1"));
+        QStringList after;
+        for (const QString &entry : before) {
+            const QString section = entry.section('/', 0, 0), key = entry.section('/', 1).section('=', 0, 0);
+            after << section + "/" + key + "=" + back.readString(section, key);
+        }
+        QCOMPARE(after, before);
+    }
+
     void valueCannotInjectLines()
     {
         IniFile ini(m_path);
