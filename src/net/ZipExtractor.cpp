@@ -96,7 +96,7 @@ QString ZipExtractor::safeRelativePath(const QString &entryName)
 {
     QString name = entryName;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || (name.size() >= 2 && name.at(1) == QLatin1Char(':')))
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')))
         return QString();
     QStringList parts;
     for (const QString &part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
@@ -105,6 +105,10 @@ QString ZipExtractor::safeRelativePath(const QString &entryName)
         if (part != QLatin1String("."))
             parts.append(part);
     }
+    // A drive ("C:"), also after "./" steps: the archive was made for another
+    // system's absolute paths.
+    if (!parts.isEmpty() && parts.first().size() >= 2 && parts.first().at(1) == QLatin1Char(':'))
+        return QString();
     return parts.join(QLatin1Char('/'));
 }
 

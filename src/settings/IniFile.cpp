@@ -84,14 +84,34 @@ void IniFile::reload()
     }
 }
 
+namespace {
+
+// UTF-16 text may hold surrogates without their partner (a broken file, an
+// odd byte count). They cannot be written as UTF-8, so a value holding one
+// would change on the next save; they read as U+FFFD instead, which saves and
+// reads back unchanged.
+QString withoutLoneSurrogates(QString text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
+} // namespace
+
 QString IniFile::decode(const QByteArray &bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
     if (bytes.startsWith("\xFF\xFE"))
-        return QStringDecoder(QStringConverter::Utf16LE)(bytes.mid(2));
+        return withoutLoneSurrogates(QStringDecoder(QStringConverter::Utf16LE)(bytes.mid(2)));
     if (bytes.startsWith("\xFE\xFF"))
-        return QStringDecoder(QStringConverter::Utf16BE)(bytes.mid(2));
+        return withoutLoneSurrogates(QStringDecoder(QStringConverter::Utf16BE)(bytes.mid(2)));
     QStringDecoder utf8(QStringConverter::Utf8);
     QString text = utf8(bytes);
     if (!utf8.hasError())

@@ -194,6 +194,8 @@ private Q_SLOTS:
                                   << "";
         QTest::addRow("drive") << "C:\\x"
                                << "";
+        QTest::addRow("drive after a dot step") << "./t:/x.t"
+                                                << "";
         QTest::addRow("only dots") << "./"
                                    << "";
     }

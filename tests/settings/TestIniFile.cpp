@@ -344,14 +344,21 @@ private Q_SLOTS:
         QCOMPARE(IniFile(m_path).readString("music", "0"), QStringLiteral("中国之声"));
     }
 
-    // Saving a new key keeps every other key's value, whatever the file held:
-    // a byte-order mark inside a value, lines without "=", no final line end.
+    // Saving a new key keeps every other key's value, whatever the file held.
+    void savingKeepsOddFilesReadable_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        // A byte-order mark inside a value, lines without "=", no final line end.
+        QTest::newRow("mid-file BOM") << QByteArray::fromBase64(
+            "W2luZm9dCm9wZW49MAp0b29sYmFyMz0wCnRpbQphdXRvPTEKc2g9MApiYWNrPe+7v1thXQprID0gJDFWCjAKZGVmY29s"
+            "b3I9MApiYWlkdT0wCnFydD0vZGF0YS/kuoznu7TnoIEKZW1wdHlkaj1baW5mb10KMApv");
+        // UTF-16 with an odd byte count, NUL characters in names and values.
+        QTest::newRow("odd UTF-16") << QByteArray::fromBase64("//5bAABhQAphQAoAawA9AIWFhYWFhYWFhYWFMQDZAA==");
+    }
     void savingKeepsOddFilesReadable()
     {
-        writeAll(m_path,
-                 QByteArray::fromBase64(
-                     "W2luZm9dCm9wZW49MAp0b29sYmFyMz0wCnRpbQphdXRvPTEKc2g9MApiYWNrPe+7v1thXQprID0gJDFWCjAKZGVmY29s"
-                     "b3I9MApiYWlkdT0wCnFydD0vZGF0YS/kuoznu7TnoIEKZW1wdHlkaj1baW5mb10KMApv"));
+        QFETCH(QByteArray, content);
+        writeAll(m_path, content);
         IniFile ini(m_path);
         QStringList before;
         for (const QString &section : ini.sections()) {
