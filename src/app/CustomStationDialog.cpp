@@ -211,7 +211,7 @@ QWidget *CustomStationDialog::buildOptions()
     m_favourite = new QCheckBox(QStringLiteral("添加到收藏夹"));
     m_play = new QCheckBox(QStringLiteral("添加 | 修改后直接播放"));
     m_mail = new QCheckBox(QStringLiteral("添加 | 修改电台的同时提交给软件作者"));
-    // No mail is sent from this build: the choice is kept for later.
+    // Offered once the owner gives the submission (setSubmission).
     m_mail->setEnabled(false);
     m_inGroup = new QCheckBox(QStringLiteral("添加到下列分组中:"));
     m_groups = new QComboBox;
@@ -328,6 +328,12 @@ void CustomStationDialog::setSmartImport(std::function<void()> smartImport)
     m_smartImport->setEnabled(bool(m_smartImportCommand));
 }
 
+void CustomStationDialog::setSubmission(std::function<void(const StationDraft &)> submit)
+{
+    m_submit = std::move(submit);
+    m_mail->setEnabled(bool(m_submit));
+}
+
 void CustomStationDialog::typeChanged(int type)
 {
     m_info->setTitle(CustomStations::infoCaption(type));
@@ -396,6 +402,10 @@ void CustomStationDialog::save()
         if (!CustomStations::addressAccepted(d.address, false))
             m_address->setFocus();
         return;
+    }
+    if (d.mail && m_submit) {
+        hide();
+        m_submit(d);
     }
     if (d.play)
         m_commands.playByName(m_name->text());

@@ -44,6 +44,9 @@ public:
     // The smart import of user-defined stations ("智能导入自定义电台"); the
     // button is disabled while none is given.
     void setSmartImport(std::function<void()> smartImport);
+    // "添加 | 修改电台的同时提交给软件作者": what a save with the option on
+    // sends; the option is disabled while none is given.
+    void setSubmission(std::function<void(const StationDraft &)> submit);
 
     QRadioButton *audioChoice() const { return m_audio; }
     QRadioButton *tvChoice() const { return m_tv; }
@@ -144,6 +147,7 @@ private:
     QPushButton *m_close = nullptr;
     QShortcut *m_altM = nullptr;
     std::function<void()> m_smartImportCommand;
+    std::function<void(const StationDraft &)> m_submit;
 };
 
 } // namespace kes

@@ -109,6 +109,8 @@ MainWindow::MainWindow(AppSession &session, QWidget *parent)
     bindProgressLine();
     bindTv();
     bindHotkeys();
+    bindMail();
+    bindQrCode();
     addHotkeyAndProxyPages();
     addInitialisePageAndBackupGroups();
 }

@@ -32,12 +32,14 @@ class SettingsDialog;
 class GridMenu;
 class GroupDialog;
 class GlobalHotkeyBinding;
+class MailCommands;
 class MediaControlsBinding;
 class PlanEditorDialog;
 class StationTableModel;
 class SearchBar;
 class SearchController;
 class StationGrid;
+class StationQrWindow;
 class TrayMenu;
 class TopStrip;
 class TvPage;
@@ -135,6 +137,18 @@ public:
     // Themes, night mode, care mode and stay-on-top.
     AppearanceBinding *appearance() const { return m_appearance; }
 
+    // Mail to the support mailbox and the recommender's contact
+    // (MainWindowMail.cpp): the commands, and the recommendation dialog on
+    // the current row, shown modally.
+    MailCommands &mail() const { return *m_mail; }
+    void openRecommendationDialog();
+    // The station QR code (MainWindowQr.cpp): the toolbar button and grid
+    // item's command, and the window it shows modally (null after a message
+    // when the current row has no code).
+    QToolButton *qrButton() const { return m_qrButton; }
+    void showStationQrCode();
+    StationQrWindow *createStationQrWindow();
+
     // Whether the window is topmost (the compact button and the stay-on-top
     // button share it).
     bool isOnTop() const { return m_onTop; }
@@ -231,6 +245,8 @@ private:
     void openTvWindow(const TvController::WindowFields &fields);
     void tvWindowClosed();
     void armTvPlanTimer();
+    void bindMail();
+    void bindQrCode();
 
     AppSession &m_session;
     QStackedWidget *m_pages = nullptr; // main page set "Default", "1".."4"
@@ -283,6 +299,8 @@ private:
     QToolButton *m_tvModeButton = nullptr;
     QToolButton *m_listenToTvButton = nullptr;
     QAction *m_addToTvListItem = nullptr;
+    MailCommands *m_mail = nullptr;
+    QToolButton *m_qrButton = nullptr;
     // The status line's text while a play request connects and buffers.
     std::optional<QString> m_progressLine;
 };

@@ -12,6 +12,7 @@
 #include "app/StationGrid.h"
 #include "app/TopStrip.h"
 #include "catalogue/NodeRules.h"
+#include "online/MailCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -338,6 +339,7 @@ CustomStationDialog *MainWindow::createCustomStationEditor()
                                            custom.modeForCurrent(), this);
     CollectionBackups &backups = m_session.backups();
     editor->setSmartImport([&backups] { backups.smartImport(CollectionBackups::Kind::UserStations); });
+    editor->setSubmission([this](const StationDraft &draft) { m_mail->submitStation(QString(), draft); });
     return editor;
 }
 

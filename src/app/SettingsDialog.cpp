@@ -511,6 +511,11 @@ void SettingsDialog::chooseFolder(SettingKey key, const QString &title)
         m_settings.setValue(key, folder);
 }
 
+void SettingsDialog::openQrFolder()
+{
+    openFolder(SettingKey::QrFolder, QStringLiteral("请先设置二维码存放目录。"));
+}
+
 void SettingsDialog::openFolder(SettingKey key, const QString &emptyText)
 {
     const QString folder = m_settings.stringValue(key);
@@ -659,8 +664,7 @@ QWidget *SettingsDialog::buildQrGroup()
             [this] { chooseFolder(SettingKey::QrFolder, QStringLiteral("请选择二维码截图的保存目录:")); });
     auto *open = new QPushButton(QStringLiteral("打开"));
     open->setObjectName(QStringLiteral("openQrFolderButton"));
-    connect(open, &QPushButton::clicked, this,
-            [this] { openFolder(SettingKey::QrFolder, QStringLiteral("请先设置二维码存放目录。")); });
+    connect(open, &QPushButton::clicked, this, &SettingsDialog::openQrFolder);
     for (QPushButton *button : {choose, open})
         button->setAutoDefault(false);
     grid->addWidget(choose, 0, 2);

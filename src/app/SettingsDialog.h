@@ -61,6 +61,8 @@ public:
     // default), modal. prepareOpen() does all but the modal run.
     void openModal(int page = BasicPage);
     void prepareOpen(int page = BasicPage);
+    // "打开" of the QR folder (also the QR window's "完成后开启目录").
+    void openQrFolder();
 
     QListWidget *pageList() const { return m_list; }
     QPushButton *okButton() const { return m_ok; }
