@@ -20,6 +20,7 @@
 #include "support/WindowFixture.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -179,7 +180,7 @@ private Q_SLOTS:
         MagazinesPage *magazines = window().magazinesPage();
         click(magazines->newspapersButton());
         for (QAction *item : magazines->newspapersMenu()->actions()) {
-            if (item->text() == QLatin1String("北京晚报"))
+            if (item->text() == QStringLiteral("北京晚报"))
                 item->trigger();
         }
         click(magazines->ereaderButton());
