@@ -108,6 +108,7 @@ MainWindow::MainWindow(AppSession &session, QWidget *parent)
     bindSuggestions();
     bindProgressLine();
     bindTv();
+    bindReading();
     bindHotkeys();
     bindMail();
     bindQrCode();
@@ -543,9 +544,8 @@ void MainWindow::onTreeNodeSelected(const QModelIndex &index)
     const NodeSelection selection = m_session.selectNode(index);
     if (selection.page == NodeSelection::Page::StationGrid || selection.page == NodeSelection::Page::PlanGrid)
         m_pages->setCurrentIndex(0);
-    // The listening page, the reading room and the e-reader page, which give
-    // the window their titles, are not part of this build: their nodes leave
-    // the station browser and its title as they are.
+    else
+        showReadingNode(selection.page);
     if (selection.runSelectionHandling)
         m_session.playback().selectionChanged();
     if (selection.localProvinceView)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/NodeRules.h"
 #include "collections/BackupPreview.h"
 #include "tv/TvController.h"
 
@@ -21,6 +22,7 @@ class QSystemTrayIcon;
 class QTableView;
 class QToolButton;
 class QTreeView;
+class QUrl;
 
 namespace kes {
 
@@ -44,6 +46,10 @@ class TrayMenu;
 class TopStrip;
 class TvPage;
 class TvWindow;
+class ListeningPage;
+class MagazinesPage;
+class EreaderPage;
+class MagazineSync;
 
 // The main window: a fixed 720 × 503 client area (720 × 75 compact) with the
 // top strip, the category tree on the left and the station grid in the centre,
@@ -128,6 +134,18 @@ public:
     // The TV window size setting acts on the open TV window (the settings
     // dialog calls this when its choice changes).
     void applyTvWindowSize();
+
+    // The reading room (MainWindowReading.cpp): the listening page (page "1"),
+    // the magazines page ("2") and the e-reader page ("3") with the magazine
+    // sync; web pages and files of the reading room open through
+    // openReadingRoomUrl (the desktop's browser unless a test sets its own).
+    ListeningPage *listeningPage() const { return m_listeningPage; }
+    MagazinesPage *magazinesPage() const { return m_magazinesPage; }
+    EreaderPage *ereaderPage() const { return m_ereaderPage; }
+    MagazineSync &magazineSync() const { return *m_magazineSync; }
+    std::function<void(const QUrl &url)> openReadingRoomUrl;
+    // "返回主界面": the station page with every station, caption "Kestrune".
+    void backToStations();
 
     // The settings window (created with this window, kept until exit) and
     // its opening on a page (SettingsDialog::Page; "基本" by default).
@@ -247,6 +265,14 @@ private:
     void armTvPlanTimer();
     void bindMail();
     void bindQrCode();
+    void bindReading();
+    void bindReadingToolbars();
+    void showReadingNode(NodeSelection::Page page);
+    void openListening();
+    void openMagazinesFromToolbar();
+    void openEreaderFromToolbar();
+    void showEreaderPage();
+    void openEreaderSettings();
 
     AppSession &m_session;
     QStackedWidget *m_pages = nullptr; // main page set "Default", "1".."4"
@@ -303,6 +329,10 @@ private:
     QToolButton *m_qrButton = nullptr;
     // The status line's text while a play request connects and buffers.
     std::optional<QString> m_progressLine;
+    ListeningPage *m_listeningPage = nullptr;
+    MagazinesPage *m_magazinesPage = nullptr;
+    EreaderPage *m_ereaderPage = nullptr;
+    MagazineSync *m_magazineSync = nullptr;
 };
 
 } // namespace kes

@@ -221,22 +221,27 @@ private Q_SLOTS:
         QCOMPARE(m_app.window->stationGrid()->model()->rowCount(), expected);
     }
 
-    // Nodes of pages this build does not have keep the station browser and
-    // its title, also for the nodes selected after them.
-    void pageNodesWithoutTheirPagesKeepTheTitle_data()
+    // The reading room's nodes show their pages with their titles; a station
+    // node shows the station page again.
+    void pageNodesShowTheirPages_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addRow("listening") << "听力快车";
-        QTest::addRow("reading room") << "报刊杂志";
-        QTest::addRow("e-reader") << "Kindle";
+        QTest::addColumn<int>("page");
+        QTest::addRow("listening") << "听力快车" << 1;
+        QTest::addRow("reading room") << "报刊杂志" << 2;
+        QTest::addRow("e-reader") << "Kindle" << 3;
     }
-    void pageNodesWithoutTheirPagesKeepTheTitle()
+    void pageNodesShowTheirPages()
     {
         QFETCH(QString, text);
+        QFETCH(int, page);
         m_app.clickNode(m_app.session->tree().findFirst(text));
-        QCOMPARE(m_app.window->mainPages()->currentIndex(), 0);
-        QCOMPARE(m_app.window->windowTitle(), QString("Kestrune"));
+        QCOMPARE(m_app.window->mainPages()->currentIndex(), page);
+        QCOMPARE(m_app.window->windowTitle(), text);
+        m_app.window->mainPages()->setCurrentIndex(0);
         m_app.clickNode(m_app.node("流派", "新闻"));
+        QCOMPARE(m_app.window->mainPages()->currentIndex(), 0);
+        m_app.window->backToStations();
         QCOMPARE(m_app.window->windowTitle(), QString("Kestrune"));
     }
 
