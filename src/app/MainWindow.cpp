@@ -111,6 +111,7 @@ MainWindow::MainWindow(AppSession &session, QWidget *parent)
     bindHotkeys();
     addHotkeyAndProxyPages();
     addInitialisePageAndBackupGroups();
+    bindNews();
 }
 
 MainWindow::~MainWindow()
@@ -711,8 +712,11 @@ void MainWindow::runShowSequence()
     if (m_firstShowPending) {
         m_firstShowPending = false;
         m_hotkeys->registerAll();
+        // The PG18+ list is fetched afresh on a worker; its rows come later.
+        m_session.pg18().refresh();
         m_session.startUpBlock();
     }
+    checkNews();
     // The selection state follows the current row (the start-up category item
     // names its category).
     m_session.playback().selectionChanged();

@@ -22,6 +22,8 @@ using namespace kes;
 
 int main(int argc, char **argv)
 {
+    // The embedded web pages share the window's OpenGL contexts.
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // Numbers in files and in libraries are read the C way, whatever the locale.
     std::setlocale(LC_NUMERIC, "C");
