@@ -71,8 +71,7 @@ void CatalogueUpdate::run()
     if (!NetworkState::isOnline()) {
         Prompter &prompter = Prompter::current();
         prompter.beep(Prompter::Icon::Error);
-        prompter.show({FailedText, QStringLiteral("Kestrune"),
-                       Prompter::Icon::Warning, Prompter::Buttons::Ok, false});
+        prompter.show({FailedText, QStringLiteral("Kestrune"), Prompter::Icon::Warning, Prompter::Buttons::Ok, false});
         finish(false);
         return;
     }
@@ -143,7 +142,7 @@ void CatalogueUpdate::finish(bool updated)
             favourites.resize(FavouritesCapacity);
         ImportByName::Parameters parameters;
         parameters.found = ImportByName::FoundAction::FavouriteOnly;
-        parameters.copied = {Field::Name,    Field::Country, Field::Category,    Field::BitRate,     Field::Language,
+        parameters.copied = {Field::Name,    Field::Country, Field::Category,      Field::BitRate,     Field::Language,
                              Field::Address, Field::Weibo,   Field::ListenAddress, Field::StationKind, Field::Group};
         parameters.markFavourite = true;
         ImportByName::merge(m_stations, favourites, parameters);

@@ -29,8 +29,8 @@ std::optional<DatabaseNews> DatabaseNews::parse(const QByteArray &xml)
 
     DatabaseNews news;
     const std::pair<const char *, QString *> elements[] = {
-        {"people", &news.m_people}, {"local", &news.m_location}, {"version", &news.m_version},
-        {"number", &news.m_contact}, {"web", &news.m_web},       {"name", &news.m_name},
+        {"people", &news.m_people},  {"local", &news.m_location}, {"version", &news.m_version},
+        {"number", &news.m_contact}, {"web", &news.m_web},        {"name", &news.m_name},
         {"title", &news.m_title},    {"qq", &news.m_contactKind}, {"genre", &news.m_genre},
         {"memo", &news.m_memo},
     };

@@ -26,16 +26,16 @@ public:
     // when either version is not a number.
     static std::optional<bool> isNewer(const QString &serverVersion, const QString &installedVersion);
 
-    QString people() const { return m_people; }          // the about page's number
-    QString location() const { return m_location; }      // location look-up service address
-    QString serverVersion() const { return m_version; }  // catalogue version on the server
-    QString contact() const { return m_contact; }        // QQ number, Skype name or mail address
-    QString web() const { return m_web; }                // a web address (kept, unused)
-    QString name() const { return m_name; }              // the recommender's display name
-    QString title() const { return m_title; }            // recommended station, or "共享收藏夹"
+    QString people() const { return m_people; }           // the about page's number
+    QString location() const { return m_location; }       // location look-up service address
+    QString serverVersion() const { return m_version; }   // catalogue version on the server
+    QString contact() const { return m_contact; }         // QQ number, Skype name or mail address
+    QString web() const { return m_web; }                 // a web address (kept, unused)
+    QString name() const { return m_name; }               // the recommender's display name
+    QString title() const { return m_title; }             // recommended station, or "共享收藏夹"
     QString contactKind() const { return m_contactKind; } // "QQ", "Skype", "电子邮件" or "匿名推荐"
-    QString genre() const { return m_genre; }            // description of the recommended station
-    QString memo() const { return m_memo; }              // news text of the current catalogue
+    QString genre() const { return m_genre; }             // description of the recommended station
+    QString memo() const { return m_memo; }               // news text of the current catalogue
 
     friend bool operator==(const DatabaseNews &, const DatabaseNews &) = default;
 

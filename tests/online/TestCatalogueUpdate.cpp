@@ -73,7 +73,8 @@ QByteArray newsFile(const QByteArray &version)
 const Station *find(const StationTable &table, const QString &name)
 {
     const auto &rows = table.rows();
-    const auto it = std::find_if(rows.begin(), rows.end(), [&](const Station &r) { return r.text(Field::Name) == name; });
+    const auto it
+        = std::find_if(rows.begin(), rows.end(), [&](const Station &r) { return r.text(Field::Name) == name; });
     return it == rows.end() ? nullptr : &*it;
 }
 
@@ -88,8 +89,8 @@ int countCategory(const StationTable &table, const QString &category)
 // mark, and a PG18+ row.
 std::vector<Station> userStations()
 {
-    return {station("A", "新闻", true, "G1"),    station("B", "新闻", true),
-            station("C", "新闻", false, "G3"),   station("U", Vocab::kUserDefined, true, "G2"),
+    return {station("A", "新闻", true, "G1"),  station("B", "新闻", true),
+            station("C", "新闻", false, "G3"), station("U", Vocab::kUserDefined, true, "G2"),
             station("V", Vocab::kUserDefined), station("P", Vocab::kPg18)};
 }
 

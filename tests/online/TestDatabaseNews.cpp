@@ -85,17 +85,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("installed");
         QTest::addColumn<int>("newer"); // -1: no answer
-        QTest::newRow("one higher") << "202400211" << "202400210" << 1;
-        QTest::newRow("equal") << "202400210" << "202400210" << 0;
-        QTest::newRow("older") << "202400209" << "202400210" << 0;
-        QTest::newRow("numbers, not texts") << "1000000000" << "999999999" << 1;
-        QTest::newRow("blanks around") << " 202400211\n" << "202400210" << 1;
-        QTest::newRow("largest 32-bit") << "2147483647" << "202400210" << 1;
-        QTest::newRow("beyond 32 bits") << "2147483648" << "202400210" << -1;
-        QTest::newRow("bad server version") << "2024x" << "202400210" << -1;
-        QTest::newRow("negative") << "-5" << "202400210" << -1;
-        QTest::newRow("empty server version") << "" << "202400210" << -1;
-        QTest::newRow("bad installed version") << "202400211" << "abc" << -1;
+        QTest::newRow("one higher") << "202400211"
+                                    << "202400210" << 1;
+        QTest::newRow("equal") << "202400210"
+                               << "202400210" << 0;
+        QTest::newRow("older") << "202400209"
+                               << "202400210" << 0;
+        QTest::newRow("numbers, not texts") << "1000000000"
+                                            << "999999999" << 1;
+        QTest::newRow("blanks around") << " 202400211\n"
+                                       << "202400210" << 1;
+        QTest::newRow("largest 32-bit") << "2147483647"
+                                        << "202400210" << 1;
+        QTest::newRow("beyond 32 bits") << "2147483648"
+                                        << "202400210" << -1;
+        QTest::newRow("bad server version") << "2024x"
+                                            << "202400210" << -1;
+        QTest::newRow("negative") << "-5"
+                                  << "202400210" << -1;
+        QTest::newRow("empty server version") << ""
+                                              << "202400210" << -1;
+        QTest::newRow("bad installed version") << "202400211"
+                                               << "abc" << -1;
     }
     void versionsCompareAsNumbers()
     {

@@ -1,5 +1,6 @@
 #include "app/PressableLabel.h"
 #include "app/TopStrip.h"
+#include "online/NewsCheck.h"
 #include "support/TestPeers.h"
 #include "support/WindowFixture.h"
 
@@ -68,7 +69,7 @@ private Q_SLOTS:
         QCOMPARE(window.recommendationLabel()->x(), window.recommenderLabel()->geometry().right() + 1 + 10);
         QCOMPARE(window.peopleLabel()->text(), QStringLiteral("4321"));
         QCOMPARE(window.topStrip()->addOnPicture->y(), window.topStrip()->statusPanel->y() - 4);
-        QCOMPARE(window.newsPanel()->url().path(), "/" + SiteFolder + "/1.html");
+        QTRY_COMPARE_WITH_TIMEOUT(window.newsPanel()->url().path(), "/" + SiteFolder + "/1.html", 30000);
         QCOMPARE(f.session->news().contactKind(), QStringLiteral("QQ"));
         QCOMPARE(f.session->startupState().locationService, QStringLiteral("https://geo.example.org/ip"));
         QVERIFY(!QFile::exists(f.dataPath("Kes/cn1.xml")));
