@@ -1,15 +1,19 @@
 #include "app/PressableLabel.h"
 #include "app/TopStrip.h"
 #include "online/NewsCheck.h"
+#include "platform/NetworkState.h"
 #include "support/TestPeers.h"
 #include "support/WindowFixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 #include <QWebEngineView>
 
 using namespace kes;
@@ -33,7 +37,11 @@ private:
     WindowFixture f;
 
 private Q_SLOTS:
-    void cleanup() { f.reset(); }
+    void cleanup()
+    {
+        NetworkState::force(NetworkState::Forced::No);
+        f.reset();
+    }
 
     void newsReachesTheWindow_data()
     {
@@ -88,6 +96,31 @@ private Q_SLOTS:
         QVERIFY(!f.window->newsPanel());
         QCOMPARE(f.window->topStrip()->addOnPicture->y(), 48);
         QVERIFY(f.prompter->messages.isEmpty());
+    }
+
+    // Offline, every place that fetches says so: the empty PG18+ node, the
+    // tree menu's item and the update button (the window comes back after it).
+    void offlineCommandsFromTheWindow()
+    {
+        f.prepare();
+        QVERIFY(f.writeStations({WindowFixture::audioStation("中国之声", "http://127.0.0.1/a")}));
+        QVERIFY(f.open());
+        QTRY_VERIFY(!f.session->pg18().isRunning());
+        NetworkState::force(NetworkState::Forced::Offline);
+        const QString offline = QStringLiteral("下载失败，请检查是否联网!");
+        f.clickNode(f.node("所有电台", "PG18+"));
+        QCOMPARE(f.prompter->texts(), QStringList{offline});
+        for (QAction *item : f.window->treeMenu()->actions()) {
+            if (item->text() == QStringLiteral("下载 PG18+ 电台"))
+                item->trigger();
+        }
+        QCOMPARE(f.prompter->texts(), (QStringList{offline, offline}));
+
+        f.window->catalogueUpdateButton()->click();
+        QCOMPARE(f.prompter->texts().last(), QStringLiteral("更新失败，请检查是否联网或稍后再试！"));
+        QVERIFY(f.window->isVisible());
+        QCOMPARE(f.window->categoryTree()->currentIndex().data().toString(), QStringLiteral("所有电台"));
+        QVERIFY(!f.session->catalogueUpdate().isRunning());
     }
 };
 
