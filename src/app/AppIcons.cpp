@@ -43,6 +43,9 @@ Glyph glyphOf(int index)
     case 50: return {QChar(0x2295), 0xFF20A39E}; // care mode
     case 51:
         return {QChar(0x2699), 0xFF6C7A89}; // settings
+    case 70: return {QChar(0x21BB), 0xFF3C7DD9}; // catalogue update
+    case 71:
+        return {QChar(0x21BB), 0xFFE0322F}; // newer catalogue on the server
     // The settings window's pages.
     case 60: return {QChar(0x2302), 0xFF3C7DD9}; // basic
     case 61: return {QChar(0x25B6), 0xFF2FAE4F}; // playback

@@ -30,6 +30,8 @@ AppSession::AppSession(QObject *parent)
     , m_marks(m_stations, m_tree, [this] { return saveTree(); })
     , m_customStations(m_stations)
     , m_backups(m_stations, m_settings)
+    , m_catalogueUpdate(m_stations, m_settings, m_news)
+    , m_pg18(m_stations)
 {
     m_backups.goToNode = [this](const QString &text) { Q_EMIT goToNodeRequested(text); };
     m_stations.setCaseInsensitive(true);
@@ -44,6 +46,10 @@ AppSession::AppSession(QObject *parent)
     m_customStations.showAllStations = [this] { showAllStations(); };
     connect(&m_marks, &Marks::goToNodeRequested, this, &AppSession::goToNodeRequested);
     connect(&m_customStations, &CustomStations::goToNodeRequested, this, &AppSession::goToNodeRequested);
+    connect(&m_catalogueUpdate, &CatalogueUpdate::goToNodeRequested, this, &AppSession::goToNodeRequested);
+    connect(&m_pg18, &Pg18Supplement::goToNodeRequested, this, &AppSession::goToNodeRequested);
+    // The news names the location look-up service that ll.dat keeps.
+    connect(&m_news, &HeldNews::changed, this, [this] { m_startup.locationService = m_news.location(); });
 }
 
 AppSession::~AppSession() = default;

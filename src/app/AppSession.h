@@ -8,6 +8,9 @@
 #include "collections/CollectionBackups.h"
 #include "collections/CustomStations.h"
 #include "collections/Marks.h"
+#include "online/CatalogueUpdate.h"
+#include "online/HeldNews.h"
+#include "online/Pg18Supplement.h"
 #include "playback/GreetingSound.h"
 #include "playback/PlaybackCommands.h"
 #include "playback/PlaybackController.h"
@@ -54,6 +57,10 @@ public:
     CustomStations &customStations() { return m_customStations; }
     // Backups and imports of the favourites and the user-defined stations.
     CollectionBackups &backups() { return m_backups; }
+    // The database news as last fetched, the catalogue update and the PG18+ supplement.
+    HeldNews &news() { return m_news; }
+    CatalogueUpdate &catalogueUpdate() { return m_catalogueUpdate; }
+    Pg18Supplement &pg18() { return m_pg18; }
     QString statusText() const { return m_statusText; }
     // The audio engine's output devices 1, 2, 3 ... by name, in its order,
     // until the first number it reports none for.
@@ -159,6 +166,9 @@ private:
     Marks m_marks;
     CustomStations m_customStations;
     CollectionBackups m_backups;
+    HeldNews m_news;
+    CatalogueUpdate m_catalogueUpdate;
+    Pg18Supplement m_pg18;
     QStringList m_startProblems;
     QString m_statusText;
     QString m_rememberedCategory;

@@ -114,6 +114,7 @@ MainWindow::MainWindow(AppSession &session, QWidget *parent)
     bindQrCode();
     addHotkeyAndProxyPages();
     addInitialisePageAndBackupGroups();
+    bindNews();
 }
 
 MainWindow::~MainWindow()
@@ -713,8 +714,11 @@ void MainWindow::runShowSequence()
     if (m_firstShowPending) {
         m_firstShowPending = false;
         m_hotkeys->registerAll();
+        // The PG18+ list is fetched afresh on a worker; its rows come later.
+        m_session.pg18().refresh();
         m_session.startUpBlock();
     }
+    checkNews();
     // The selection state follows the current row (the start-up category item
     // names its category).
     m_session.playback().selectionChanged();

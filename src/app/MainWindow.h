@@ -23,12 +23,16 @@ class QTableView;
 class QToolButton;
 class QTreeView;
 class QUrl;
+class QWebEngineView;
 
 namespace kes {
 
 class AddToGroupDialog;
 class AppSession;
 class CustomStationDialog;
+class DatabaseNews;
+class NewsCheck;
+class PressableLabel;
 class AppearanceBinding;
 class SettingsDialog;
 class GridMenu;
@@ -176,6 +180,21 @@ public:
     void compactButtonClicked();
     bool isCompact() const { return m_compact; }
 
+    // Database news and catalogue update (MainWindowNews.cpp): the toolbar's
+    // update button, the tray's "更新" submenu, the status panel's
+    // recommender and recommendation labels (their presses are the
+    // recommendation's), the settings' number label and the small web panel
+    // (made by the first news that arrives).
+    QToolButton *catalogueUpdateButton() const { return m_catalogueUpdateButton; }
+    QMenu *updateMenu() const { return m_updateMenu; }
+    PressableLabel *recommenderLabel() const { return m_recommenderLabel; }
+    PressableLabel *recommendationLabel() const { return m_recommendationLabel; }
+    QLabel *peopleLabel() const { return m_peopleLabel; }
+    QWebEngineView *newsPanel() const { return m_newsPanel; }
+    NewsCheck &newsCheck() const { return *m_newsCheck; }
+    // Starts the database news check on a worker; the news is applied when it arrives.
+    void checkNews();
+
     // Select and expand the first node with this text.
     void goToNode(const QString &text);
     // A press of a mouse button on the tray icon.
@@ -273,6 +292,10 @@ private:
     void openEreaderFromToolbar();
     void showEreaderPage();
     void openEreaderSettings();
+    void bindNews();
+    void buildNewsControls();
+    void applyNews(const DatabaseNews &news);
+    void showCatalogueButton(bool newer);
 
     AppSession &m_session;
     QStackedWidget *m_pages = nullptr; // main page set "Default", "1".."4"
@@ -327,6 +350,13 @@ private:
     QAction *m_addToTvListItem = nullptr;
     MailCommands *m_mail = nullptr;
     QToolButton *m_qrButton = nullptr;
+    QToolButton *m_catalogueUpdateButton = nullptr;
+    QMenu *m_updateMenu = nullptr;
+    PressableLabel *m_recommenderLabel = nullptr;
+    PressableLabel *m_recommendationLabel = nullptr;
+    QLabel *m_peopleLabel = nullptr;
+    QWebEngineView *m_newsPanel = nullptr;
+    NewsCheck *m_newsCheck = nullptr;
     // The status line's text while a play request connects and buffers.
     std::optional<QString> m_progressLine;
     ListeningPage *m_listeningPage = nullptr;

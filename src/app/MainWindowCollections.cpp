@@ -266,9 +266,8 @@ void MainWindow::buildTreeMenu()
     QAction *groupDialog = m_treeMenu->addAction(QStringLiteral("新建 | 编辑分组"), this, &MainWindow::openGroupDialog);
     QAction *deleteGroup = m_treeMenu->addAction(QStringLiteral("删除分组"), this,
                                                  [this, &marks] { marks.deleteGroup(m_tree->currentIndex()); });
-    // The PG18+ list comes with the catalogue update, which this build lacks.
-    QAction *pg18 = m_treeMenu->addAction(QStringLiteral("下载 PG18+ 电台"));
-    pg18->setEnabled(false);
+    QAction *pg18
+        = m_treeMenu->addAction(QStringLiteral("下载 PG18+ 电台"), &m_session.pg18(), &Pg18Supplement::download);
     m_treeMenu->addAction(QStringLiteral("清空收藏夹"), this, [&marks] { marks.clearFavourites(false); });
 
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -343,8 +343,7 @@ QWidget *SettingsDialog::buildBasicPage()
     updateGrid->addWidget(version, 1, 1);
     auto *updateNow = new QPushButton(QStringLiteral("立即更新"));
     updateNow->setObjectName(QStringLiteral("updateCatalogueButton"));
-    updateNow->setEnabled(false);
-    updateNow->setToolTip(QStringLiteral("数据库更新功能尚未提供"));
+    updateNow->setAutoDefault(false);
     updateGrid->addWidget(updateNow, 1, 2);
     column->addWidget(update);
 

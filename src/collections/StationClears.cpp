@@ -27,9 +27,14 @@ bool StationClears::removeCategory(const QString &category)
     return false;
 }
 
+bool StationClears::removePg18()
+{
+    return removeCategory(Vocab::kPg18);
+}
+
 bool StationClears::clearPg18()
 {
-    if (!removeCategory(Vocab::kPg18))
+    if (!removePg18())
         return false;
     Prompter::current().inform(QStringLiteral("PG18+电台列表已清空！"), QStringLiteral("Kestrune"), true);
     return true;

@@ -13,8 +13,11 @@ class StationClears {
 public:
     explicit StationClears(StationTable &stations);
 
-    // Deletes every row whose "电台类别" is "PG18+"; false when saving failed.
+    // Deletes every row whose "电台类别" is "PG18+" and says so; false when
+    // saving failed.
     bool clearPg18();
+    // The same without the message (the PG18+ refresh at start).
+    bool removePg18();
 
 private:
     bool removeCategory(const QString &category);

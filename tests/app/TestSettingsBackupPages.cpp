@@ -86,11 +86,16 @@ private Q_SLOTS:
         UserDataSeeder::seedMissing();
         const QString today = QStringLiteral("今日收听");
         const QString star = Vocab::kFavouriteMark;
-        QVERIFY(m_app.writeStations({row("成人台", Vocab::kPg18, star, today, "夜"),
-                                     row("我的台", Vocab::kUserDefined, star, QString(), QString()),
-                                     row("新闻台", QStringLiteral("新闻"), star, today, "夜"),
-                                     row("音乐台", QStringLiteral("音乐"), QString(), QString(), QString())}));
+        const std::vector<Station> rows{row("成人台", Vocab::kPg18, star, today, "夜"),
+                                        row("我的台", Vocab::kUserDefined, star, QString(), QString()),
+                                        row("新闻台", QStringLiteral("新闻"), star, today, "夜"),
+                                        row("音乐台", QStringLiteral("音乐"), QString(), QString(), QString())};
+        QVERIFY(m_app.writeStations(rows));
         QVERIFY(m_app.open());
+        // The first show renews the PG18+ list (no server here): the rows go back after it.
+        QTRY_VERIFY(!m_app.session->pg18().isRunning());
+        m_app.session->stations().setRows(rows);
+        QVERIFY(m_app.session->stations().commitAndReload());
     }
     void cleanup() { m_app.reset(); }
 

@@ -198,6 +198,10 @@ private Q_SLOTS:
         QCOMPARE(treeMenuOn(m_app.node("收藏夹", "根目录")),
                  (QStringList{"新建 | 编辑分组", "删除分组", "下载 PG18+ 电台", "清空收藏夹"}));
         QCOMPARE(treeMenuOn(m_app.node("收藏夹", "音乐")), (QStringList{"新建 | 编辑分组", "删除分组", "清空收藏夹"}));
+        // A PG18+ list to show (selecting the node while it is empty fetches the list).
+        Station pg18 = WindowFixture::audioStation("成人台", "http://127.0.0.1:1/pg18");
+        pg18.setText(Field::Category, Vocab::kPg18);
+        m_app.session->stations().appendRows({pg18});
         QCOMPARE(treeMenuOn(m_app.node("所有电台", "PG18+")), (QStringList{"下载 PG18+ 电台", "清空收藏夹"}));
         QCOMPARE(treeMenuOn(m_app.node("所有电台", "今日收听")), QStringList());
     }
