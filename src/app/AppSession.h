@@ -8,6 +8,8 @@
 #include "collections/CollectionBackups.h"
 #include "collections/CustomStations.h"
 #include "collections/Marks.h"
+#include "online/CloudFavourites.h"
+#include "online/SharedFavourites.h"
 #include "playback/GreetingSound.h"
 #include "playback/PlaybackCommands.h"
 #include "playback/PlaybackController.h"
@@ -54,6 +56,9 @@ public:
     CustomStations &customStations() { return m_customStations; }
     // Backups and imports of the favourites and the user-defined stations.
     CollectionBackups &backups() { return m_backups; }
+    // The cloud copy of the favourites and the shared favourites list.
+    CloudFavourites &cloudFavourites() { return m_cloudFavourites; }
+    SharedFavourites &sharedFavourites() { return m_sharedFavourites; }
     QString statusText() const { return m_statusText; }
     // The audio engine's output devices 1, 2, 3 ... by name, in its order,
     // until the first number it reports none for.
@@ -159,6 +164,8 @@ private:
     Marks m_marks;
     CustomStations m_customStations;
     CollectionBackups m_backups;
+    CloudFavourites m_cloudFavourites{m_stations, m_settings};
+    SharedFavourites m_sharedFavourites{m_stations};
     QStringList m_startProblems;
     QString m_statusText;
     QString m_rememberedCategory;

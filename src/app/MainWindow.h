@@ -25,6 +25,7 @@ class QTreeView;
 namespace kes {
 
 class AddToGroupDialog;
+class CloudFavouritesDialog;
 class AppSession;
 class CustomStationDialog;
 class AppearanceBinding;
@@ -132,6 +133,9 @@ public:
     SettingsDialog *settingsDialog() const { return m_settingsDialog; }
     void openSettings(int page = 0);
     QToolButton *settingsButton() const { return m_settingsButton; }
+    // "云端备份" and its dialog (created with this window).
+    QToolButton *cloudButton() const { return m_cloudButton; }
+    CloudFavouritesDialog *cloudDialog() const { return m_cloudDialog; }
     // Themes, night mode, care mode and stay-on-top.
     AppearanceBinding *appearance() const { return m_appearance; }
 
@@ -194,6 +198,7 @@ private:
     void bindMediaControls();
     void bindHotkeys();
     void bindImports();
+    void bindCloud();
     void prepareGroupExportMenu(QMenu *menu);
     void showRecorderState();
     void onTreeNodeSelected(const QModelIndex &index);
@@ -269,6 +274,8 @@ private:
     QAction *m_convertItem = nullptr;
     SettingsDialog *m_settingsDialog = nullptr;
     QToolButton *m_settingsButton = nullptr;
+    QToolButton *m_cloudButton = nullptr;
+    CloudFavouritesDialog *m_cloudDialog = nullptr;
     AppearanceBinding *m_appearance = nullptr;
     bool m_onTop = false;
     bool m_compact = false;
