@@ -5,18 +5,19 @@
 #include "platform/Prompter.h"
 #include "settings/Settings.h"
 
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 
 namespace kes {
 
 UserProfileBox::UserProfileBox(Settings &settings, QWidget *parent)
-    : QGroupBox(QStringLiteral("用户信息"), parent)
+    : QWidget(parent)
     , m_settings(settings)
 {
     setObjectName(QStringLiteral("userProfileBox"));
-    auto *grid = new QGridLayout(this);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("userNameEdit"));
     m_name->setMaxLength(64);
@@ -27,10 +28,10 @@ UserProfileBox::UserProfileBox(Settings &settings, QWidget *parent)
     m_mailbox->setPlaceholderText(QStringLiteral("例如：name@example.com"));
     m_mailbox->setToolTip(QStringLiteral("云端收藏夹以此邮箱地址为目录名"));
     m_mailbox->setText(m_settings.stringValue(SettingKey::UserMailbox));
-    grid->addWidget(new QLabel(QStringLiteral("用户名："), this), 0, 0);
-    grid->addWidget(m_name, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("邮箱地址："), this), 0, 2);
-    grid->addWidget(m_mailbox, 0, 3);
+    row->addWidget(new QLabel(QStringLiteral("用户名："), this));
+    row->addWidget(m_name, 2);
+    row->addWidget(new QLabel(QStringLiteral("邮箱地址："), this));
+    row->addWidget(m_mailbox, 3);
 
     // The mailbox reaches the settings only once typed in full and valid.
     connect(m_mailbox, &QLineEdit::editingFinished, this, &UserProfileBox::commitMailbox);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QGroupBox>
+#include <QWidget>
 
 class QLineEdit;
 
@@ -8,11 +8,11 @@ namespace kes {
 
 class Settings;
 
-// The user profile on the settings window's basic page: the user name (the
+// The user profile, one row of the settings window's basic page: the user name (the
 // cloud dialog's greeting) and the mailbox (the name of the user's cloud
 // folder). A mailbox that is not a plain mail address is refused when it is
 // entered: the box says so and goes back to the value held.
-class UserProfileBox : public QGroupBox {
+class UserProfileBox : public QWidget {
     Q_OBJECT
 public:
     explicit UserProfileBox(Settings &settings, QWidget *parent = nullptr);

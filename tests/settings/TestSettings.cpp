@@ -442,7 +442,7 @@ private Q_SLOTS:
         QVERIFY(settings.save());
         const QByteArray saved = readAll(path);
         QVERIFY(saved.startsWith("[Info]\r\nCICI=0\r\nmykey=mine\r\nopen=0\r\n"));
-        QVERIFY(saved.endsWith("ufavtime=暂无备份信息\r\n[other]\r\na=b\r\n"));
+        QVERIFY(saved.endsWith("ufavtime=暂无备份信息\r\nusername=\r\nusermail=\r\n[other]\r\na=b\r\n"));
 
         // A save that cannot be done leaves the file as it was and says so.
         QFile::remove(path);
