@@ -41,6 +41,7 @@ Glyph glyphOf(int index)
     case 48: return {QChar(0x25D0), 0xFF8E44AD}; // theme
     case 49: return {QChar(0x263E), 0xFF34495E}; // night mode
     case 50: return {QChar(0x2295), 0xFF20A39E}; // care mode
+    case 52: return {QChar(0x2601), 0xFF3C9BE0}; // cloud backup
     case 51:
         return {QChar(0x2699), 0xFF6C7A89}; // settings
     case 70: return {QChar(0x21BB), 0xFF3C7DD9}; // catalogue update

@@ -34,6 +34,9 @@ AppSession::AppSession(QObject *parent)
     , m_pg18(m_stations)
 {
     m_backups.goToNode = [this](const QString &text) { Q_EMIT goToNodeRequested(text); };
+    m_cloudFavourites.goToNode = m_backups.goToNode;
+    m_sharedFavourites.goToNode = m_backups.goToNode;
+    m_sharedFavourites.playByName = [this](const QString &name) { m_commands.playByName(name); };
     m_stations.setCaseInsensitive(true);
     connect(&m_commands, &PlaybackCommands::allStationsRequested, this, &AppSession::showAllStations);
     connect(&m_scheduler, &Scheduler::goToNodeRequested, this, &AppSession::goToNodeRequested);

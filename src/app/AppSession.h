@@ -11,6 +11,8 @@
 #include "online/CatalogueUpdate.h"
 #include "online/HeldNews.h"
 #include "online/Pg18Supplement.h"
+#include "online/CloudFavourites.h"
+#include "online/SharedFavourites.h"
 #include "playback/GreetingSound.h"
 #include "playback/PlaybackCommands.h"
 #include "playback/PlaybackController.h"
@@ -61,6 +63,9 @@ public:
     HeldNews &news() { return m_news; }
     CatalogueUpdate &catalogueUpdate() { return m_catalogueUpdate; }
     Pg18Supplement &pg18() { return m_pg18; }
+    // The cloud copy of the favourites and the shared favourites list.
+    CloudFavourites &cloudFavourites() { return m_cloudFavourites; }
+    SharedFavourites &sharedFavourites() { return m_sharedFavourites; }
     QString statusText() const { return m_statusText; }
     // The audio engine's output devices 1, 2, 3 ... by name, in its order,
     // until the first number it reports none for.
@@ -169,6 +174,8 @@ private:
     HeldNews m_news;
     CatalogueUpdate m_catalogueUpdate;
     Pg18Supplement m_pg18;
+    CloudFavourites m_cloudFavourites{m_stations, m_settings};
+    SharedFavourites m_sharedFavourites{m_stations};
     QStringList m_startProblems;
     QString m_statusText;
     QString m_rememberedCategory;

@@ -83,8 +83,8 @@ BackupPreviewDialog::BackupPreviewDialog(CollectionBackups &backups, BackupPrevi
     switch (mode) {
     case BackupPreview::Mode::Favourites: showFile(backups.latestBackup(CollectionBackups::Kind::Favourites)); break;
     case BackupPreview::Mode::UserDefined: showFile(backups.latestBackup(CollectionBackups::Kind::UserStations)); break;
-    case BackupPreview::Mode::Dropped: showFile(droppedFile); break;
-    case BackupPreview::Mode::Shared:
+    case BackupPreview::Mode::Dropped:
+    case BackupPreview::Mode::Shared: showFile(droppedFile); break;
     case BackupPreview::Mode::None: break;
     }
     if (const QScreen *screen = QApplication::primaryScreen())

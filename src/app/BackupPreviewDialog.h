@@ -18,7 +18,8 @@ class CollectionBackups;
 class BackupPreviewDialog : public QDialog {
     Q_OBJECT
 public:
-    // `droppedFile` is the file listed in the dropped-file mode.
+    // `droppedFile` is the file listed in the dropped-file and shared modes
+    // (the dropped file, the shared list's local copy).
     BackupPreviewDialog(CollectionBackups &backups, BackupPreview::Mode mode, const QString &droppedFile = {},
                         QWidget *parent = nullptr);
 

@@ -105,6 +105,7 @@ MainWindow::MainWindow(AppSession &session, QWidget *parent)
     bindCollections();
     bindSettings();
     bindImports();
+    bindCloud();
     bindSuggestions();
     bindProgressLine();
     bindTv();

@@ -28,6 +28,7 @@ class QWebEngineView;
 namespace kes {
 
 class AddToGroupDialog;
+class CloudFavouritesDialog;
 class AppSession;
 class CustomStationDialog;
 class DatabaseNews;
@@ -156,6 +157,9 @@ public:
     SettingsDialog *settingsDialog() const { return m_settingsDialog; }
     void openSettings(int page = 0);
     QToolButton *settingsButton() const { return m_settingsButton; }
+    // "云端备份" and its dialog (created with this window).
+    QToolButton *cloudButton() const { return m_cloudButton; }
+    CloudFavouritesDialog *cloudDialog() const { return m_cloudDialog; }
     // Themes, night mode, care mode and stay-on-top.
     AppearanceBinding *appearance() const { return m_appearance; }
 
@@ -245,6 +249,7 @@ private:
     void bindMediaControls();
     void bindHotkeys();
     void bindImports();
+    void bindCloud();
     void prepareGroupExportMenu(QMenu *menu);
     void showRecorderState();
     void onTreeNodeSelected(const QModelIndex &index);
@@ -334,6 +339,8 @@ private:
     QAction *m_convertItem = nullptr;
     SettingsDialog *m_settingsDialog = nullptr;
     QToolButton *m_settingsButton = nullptr;
+    QToolButton *m_cloudButton = nullptr;
+    CloudFavouritesDialog *m_cloudDialog = nullptr;
     AppearanceBinding *m_appearance = nullptr;
     bool m_onTop = false;
     bool m_compact = false;

@@ -3,6 +3,7 @@
 #include "app/AppIcons.h"
 #include "app/KindleSettingsPage.h"
 #include "app/SettingControls.h"
+#include "app/UserProfileBox.h"
 #include "net/Services.h"
 #include "platform/AutostartEntry.h"
 #include "platform/Prompter.h"
@@ -364,6 +365,9 @@ QWidget *SettingsDialog::buildBasicPage()
     collapseRow->addWidget(label(QStringLiteral("个后(不包括根目录)，则收藏夹智能收缩")));
     collapseRow->addStretch(1);
     column->addLayout(collapseRow);
+    auto *profile = new UserProfileBox(m_settings);
+    connect(this, &SettingsDialog::saving, profile, &UserProfileBox::commitMailbox);
+    column->addWidget(profile);
     column->addStretch(1);
     return page;
 }

@@ -90,6 +90,11 @@ void applyFoundAction(Station &row, const Station &fileRow, ImportByName::FoundA
             row.setText(Field::Category, fileRow.text(Field::Category));
         return;
     case ImportByName::FoundAction::FavouriteOnly: row.setText(Field::Favourite, Vocab::kFavouriteMark); return;
+    case ImportByName::FoundAction::FavouriteAndGroup:
+        row.setText(Field::Favourite, Vocab::kFavouriteMark);
+        if (row.text(Field::Group).isEmpty() && !fileRow.isNull(Field::Group))
+            row.setText(Field::Group, fileRow.text(Field::Group));
+        return;
     }
 }
 

@@ -33,6 +33,8 @@ public:
         Favourite,
         // 收藏 := ★ and nothing else.
         FavouriteOnly,
+        // 收藏 := ★; an empty 电台分组 is taken from the file's row.
+        FavouriteAndGroup,
     };
 
     struct Parameters {

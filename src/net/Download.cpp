@@ -54,7 +54,29 @@ QString contentProblem(const QByteArray &head, qint64 bytes, bool expectZip)
     return QString();
 }
 
+int responseStatus(CURL *curl)
+{
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    return int(status);
+}
+
 } // namespace
+
+Download::Result Download::head(const QUrl &url, const Options &options, const std::atomic_bool *cancel)
+{
+    Result result;
+    CurlTransfer transfer(url, options, {}, cancel);
+    if (!transfer.setupError().isEmpty()) {
+        result.error = transfer.setupError();
+        return result;
+    }
+    curl_easy_setopt(transfer.handle(), CURLOPT_NOBODY, 1L);
+    result.error = transfer.perform();
+    result.status = responseStatus(transfer.handle());
+    result.ok = result.error.isEmpty();
+    return result;
+}
 
 bool Download::looksLikeZip(const QByteArray &head)
 {
@@ -85,6 +107,7 @@ Download::Result Download::fetch(const QUrl &url, const QString &targetPath, con
         curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(options.maxBytes));
 
     const QString error = transfer.perform();
+    result.status = responseStatus(curl);
     result.bytes = body.received;
     if (body.tooLarge)
         result.error = QStringLiteral("the download is larger than %1 bytes").arg(options.maxBytes);

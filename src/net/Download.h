@@ -22,6 +22,7 @@ public:
         bool ok = false;
         QString error;    // curl's text, or what the checks found; empty when ok
         qint64 bytes = 0; // body bytes moved
+        int status = 0;   // the server's last answer code (a web address: 200, 404, ...); 0 when none came
     };
     using Progress = TransferProgress;
 
@@ -29,6 +30,10 @@ public:
     // data flows; setting it ends the transfer with an error.
     static Result fetch(const QUrl &url, const QString &targetPath, const Options &options,
                         const Progress &progress = {}, const std::atomic_bool *cancel = nullptr);
+
+    // Asks a web server about `url` without fetching the body (a HEAD
+    // request); the result carries the answer's status.
+    static Result head(const QUrl &url, const Options &options, const std::atomic_bool *cancel = nullptr);
 
     // Whether the first bytes of a body are those of a zip archive.
     static bool looksLikeZip(const QByteArray &head);

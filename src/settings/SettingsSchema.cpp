@@ -91,6 +91,9 @@ QList<SettingEntry> buildEntries()
         {K::NormalSpeedHotkey, F::Option, QStringLiteral("hotkey13"), T::Int, 0, D::Hotkey, 0, 49, 37, false},
         {K::FasterHotkey, F::Option, QStringLiteral("hotkey14"), T::Int, 0, D::Hotkey, 0, 50, 38, false},
         {K::KeptTvjh, F::Option, QStringLiteral("tvjh"), T::String, QString(), D::Free, 0, 61, 55, false},
+        // The user profile: the cloud dialog's greeting and the cloud folder's name.
+        {K::UserName, F::Option, QStringLiteral("username"), T::String, QString(), D::Free, 0, 63, 65, false},
+        {K::UserMailbox, F::Option, QStringLiteral("usermail"), T::String, QString(), D::Free, 0, 64, 66, false},
         {K::KindleDrive, F::Kindle, QStringLiteral("drive"), T::String, QStringLiteral("F:\\"), D::Free, 0, 1, 1,
          false},
         {K::KindleSys, F::Kindle, QStringLiteral("kindlesys"), T::Int, 2, D::Choice, 3, 2, 2, true},

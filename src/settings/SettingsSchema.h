@@ -73,6 +73,8 @@ enum class SettingKey {
     NormalSpeedHotkey,
     FasterHotkey,
     KeptTvjh,
+    UserName,
+    UserMailbox,
     KindleDrive,
     KindleSys,
     KindleDirect,

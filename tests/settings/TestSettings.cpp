@@ -151,8 +151,8 @@ private Q_SLOTS:
             for (const SettingEntry &entry : SettingsSchema::saveOrder(file))
                 QCOMPARE(entry.savePos, ++position);
         }
-        QCOMPARE(SettingsSchema::loadOrder(SettingsFile::Option).size(), 62);
-        QCOMPARE(SettingsSchema::saveOrder(SettingsFile::Option).size(), 64);
+        QCOMPARE(SettingsSchema::loadOrder(SettingsFile::Option).size(), 64);
+        QCOMPARE(SettingsSchema::saveOrder(SettingsFile::Option).size(), 66);
         const QList<QPair<SettingKey, QStringList>> lists
             = {{K::StartHidden, SettingLists::startWindowModes()},
                {K::StartupCategory, SettingLists::startNodes()},
@@ -239,6 +239,8 @@ private Q_SLOTS:
                                  {K::NormalSpeedHotkey, 0},
                                  {K::FasterHotkey, 0},
                                  {K::KeptTvjh, ""},
+                                 {K::UserName, ""},
+                                 {K::UserMailbox, ""},
                                  {K::KindleDrive, "F:\\"},
                                  {K::KindleSys, 2},
                                  {K::KindleDirect, ""},
@@ -440,7 +442,7 @@ private Q_SLOTS:
         QVERIFY(settings.save());
         const QByteArray saved = readAll(path);
         QVERIFY(saved.startsWith("[Info]\r\nCICI=0\r\nmykey=mine\r\nopen=0\r\n"));
-        QVERIFY(saved.endsWith("ufavtime=暂无备份信息\r\n[other]\r\na=b\r\n"));
+        QVERIFY(saved.endsWith("ufavtime=暂无备份信息\r\nusername=\r\nusermail=\r\n[other]\r\na=b\r\n"));
 
         // A save that cannot be done leaves the file as it was and says so.
         QFile::remove(path);
