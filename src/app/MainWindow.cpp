@@ -111,6 +111,7 @@ MainWindow::MainWindow(AppSession &session, QWidget *parent)
     bindHotkeys();
     addHotkeyAndProxyPages();
     addInitialisePageAndBackupGroups();
+    bindProgramUpdate();
 }
 
 MainWindow::~MainWindow()
@@ -711,6 +712,7 @@ void MainWindow::runShowSequence()
     if (m_firstShowPending) {
         m_firstShowPending = false;
         m_hotkeys->registerAll();
+        checkForProgramUpdateAtStart();
         m_session.startUpBlock();
     }
     // The selection state follows the current row (the start-up category item

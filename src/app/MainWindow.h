@@ -1,6 +1,7 @@
 #pragma once
 
 #include "collections/BackupPreview.h"
+#include "online/ProgramUpdateCheck.h"
 #include "tv/TvController.h"
 
 #include <QTimer>
@@ -34,6 +35,7 @@ class GroupDialog;
 class GlobalHotkeyBinding;
 class MediaControlsBinding;
 class PlanEditorDialog;
+class ProgramUpdateDialog;
 class StationTableModel;
 class SearchBar;
 class SearchController;
@@ -42,6 +44,7 @@ class TrayMenu;
 class TopStrip;
 class TvPage;
 class TvWindow;
+class UserManual;
 
 // The main window: a fixed 720 × 503 client area (720 × 75 compact) with the
 // top strip, the category tree on the left and the station grid in the centre,
@@ -134,6 +137,25 @@ public:
     QToolButton *settingsButton() const { return m_settingsButton; }
     // Themes, night mode, care mode and stay-on-top.
     AppearanceBinding *appearance() const { return m_appearance; }
+
+    // The program update (MainWindowUpdate.cpp): the tray menu's "更新" and
+    // "关于 Kestrune" submenus with "程序更新..." and "Kestrune 用户手册...",
+    // the checks (at the first show, from the menu, from the settings
+    // window's "立即检查...") and the update window while it shows.
+    enum class UpdateCheck {
+        Automatic,
+        Menu,
+        SettingsWindow
+    };
+    QMenu *updateMenu() const { return m_updateMenu; }
+    QMenu *aboutMenu() const { return m_aboutMenu; }
+    QAction *programUpdateItem() const { return m_programUpdateItem; }
+    QAction *userManualItem() const { return m_userManualItem; }
+    ProgramUpdateCheck &updateCheck() const { return *m_updateCheck; }
+    UserManual &userManual() const { return *m_userManual; }
+    ProgramUpdateDialog *programUpdateWindow() const { return m_programUpdateWindow; }
+    void checkForProgramUpdate(UpdateCheck trigger);
+    void openUserManual();
 
     // Whether the window is topmost (the compact button and the stay-on-top
     // button share it).
@@ -231,6 +253,11 @@ private:
     void openTvWindow(const TvController::WindowFields &fields);
     void tvWindowClosed();
     void armTvPlanTimer();
+    void bindProgramUpdate();
+    void checkForProgramUpdateAtStart();
+    void programUpdateChecked(const ProgramUpdateCheck::Result &result);
+    void openProgramUpdateWindow(const ProgramUpdateCheck::Result &result, QWidget *opener);
+    void userManualFetched(const QString &target, const QString &error);
 
     AppSession &m_session;
     QStackedWidget *m_pages = nullptr; // main page set "Default", "1".."4"
@@ -283,6 +310,14 @@ private:
     QToolButton *m_tvModeButton = nullptr;
     QToolButton *m_listenToTvButton = nullptr;
     QAction *m_addToTvListItem = nullptr;
+    ProgramUpdateCheck *m_updateCheck = nullptr;
+    UpdateCheck m_updateTrigger = UpdateCheck::Automatic;
+    UserManual *m_userManual = nullptr;
+    QMenu *m_updateMenu = nullptr;
+    QMenu *m_aboutMenu = nullptr;
+    QAction *m_programUpdateItem = nullptr;
+    QAction *m_userManualItem = nullptr;
+    ProgramUpdateDialog *m_programUpdateWindow = nullptr;
     // The status line's text while a play request connects and buffers.
     std::optional<QString> m_progressLine;
 };
