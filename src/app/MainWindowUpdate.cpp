@@ -88,6 +88,11 @@ void MainWindow::programUpdateChecked(const ProgramUpdateCheck::Result &result)
     const UpdateCheck trigger = m_updateTrigger;
     switch (result.outcome) {
     case Outcome::Newer: {
+        // One update window at a time: a later check finds it open.
+        if (m_programUpdateWindow) {
+            m_programUpdateWindow->raise();
+            return;
+        }
         QWidget *opener = trigger == UpdateCheck::SettingsWindow && m_settingsDialog->isVisible()
                               ? static_cast<QWidget *>(m_settingsDialog)
                               : this;
