@@ -116,6 +116,7 @@ MainWindow::MainWindow(AppSession &session, QWidget *parent)
     addHotkeyAndProxyPages();
     addInitialisePageAndBackupGroups();
     bindNews();
+    bindProgramUpdate();
 }
 
 MainWindow::~MainWindow()
@@ -717,6 +718,7 @@ void MainWindow::runShowSequence()
         m_hotkeys->registerAll();
         // The PG18+ list is fetched afresh on a worker; its rows come later.
         m_session.pg18().refresh();
+        checkForProgramUpdateAtStart();
         m_session.startUpBlock();
     }
     checkNews();

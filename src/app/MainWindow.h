@@ -2,6 +2,7 @@
 
 #include "catalogue/NodeRules.h"
 #include "collections/BackupPreview.h"
+#include "online/ProgramUpdateCheck.h"
 #include "tv/TvController.h"
 
 #include <QTimer>
@@ -42,6 +43,7 @@ class GlobalHotkeyBinding;
 class MailCommands;
 class MediaControlsBinding;
 class PlanEditorDialog;
+class ProgramUpdateDialog;
 class StationTableModel;
 class SearchBar;
 class SearchController;
@@ -55,6 +57,7 @@ class ListeningPage;
 class MagazinesPage;
 class EreaderPage;
 class MagazineSync;
+class UserManual;
 
 // The main window: a fixed 720 × 503 client area (720 × 75 compact) with the
 // top strip, the category tree on the left and the station grid in the centre,
@@ -174,6 +177,24 @@ public:
     QToolButton *qrButton() const { return m_qrButton; }
     void showStationQrCode();
     StationQrWindow *createStationQrWindow();
+    // The program update (MainWindowUpdate.cpp): the tray menu's "更新" and
+    // "关于 Kestrune" submenus with "程序更新..." and "Kestrune 用户手册...",
+    // the checks (at the first show, from the menu, from the settings
+    // window's "立即检查...") and the update window while it shows.
+    enum class UpdateCheck {
+        Automatic,
+        Menu,
+        SettingsWindow
+    };
+    QMenu *updateMenu() const { return m_updateMenu; }
+    QMenu *aboutMenu() const { return m_aboutMenu; }
+    QAction *programUpdateItem() const { return m_programUpdateItem; }
+    QAction *userManualItem() const { return m_userManualItem; }
+    ProgramUpdateCheck &updateCheck() const { return *m_updateCheck; }
+    UserManual &userManual() const { return *m_userManual; }
+    ProgramUpdateDialog *programUpdateWindow() const { return m_programUpdateWindow; }
+    void checkForProgramUpdate(UpdateCheck trigger);
+    void openUserManual();
 
     // Whether the window is topmost (the compact button and the stay-on-top
     // button share it).
@@ -301,6 +322,11 @@ private:
     void buildNewsControls();
     void applyNews(const DatabaseNews &news);
     void showCatalogueButton(bool newer);
+    void bindProgramUpdate();
+    void checkForProgramUpdateAtStart();
+    void programUpdateChecked(const ProgramUpdateCheck::Result &result);
+    void openProgramUpdateWindow(const ProgramUpdateCheck::Result &result, QWidget *opener);
+    void userManualFetched(const QString &target, const QString &error);
 
     AppSession &m_session;
     QStackedWidget *m_pages = nullptr; // main page set "Default", "1".."4"
@@ -364,6 +390,13 @@ private:
     QLabel *m_peopleLabel = nullptr;
     QWebEngineView *m_newsPanel = nullptr;
     NewsCheck *m_newsCheck = nullptr;
+    ProgramUpdateCheck *m_updateCheck = nullptr;
+    UpdateCheck m_updateTrigger = UpdateCheck::Automatic;
+    UserManual *m_userManual = nullptr;
+    QMenu *m_aboutMenu = nullptr;
+    QAction *m_programUpdateItem = nullptr;
+    QAction *m_userManualItem = nullptr;
+    ProgramUpdateDialog *m_programUpdateWindow = nullptr;
     // The status line's text while a play request connects and buffers.
     std::optional<QString> m_progressLine;
     ListeningPage *m_listeningPage = nullptr;

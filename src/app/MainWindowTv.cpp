@@ -14,8 +14,8 @@
 #include "app/TvPlayerView.h"
 #include "app/TvWindow.h"
 #include "platform/Paths.h"
+#include "platform/ProgramRestart.h"
 #include "platform/Prompter.h"
-#include "platform/SingleInstance.h"
 #include "playback/TransportRules.h"
 #include "tv/TvPlayer.h"
 
@@ -23,15 +23,12 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
-#include <QLocalServer>
-#include <QProcess>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include <cstdlib>
 
 namespace kes {
 
@@ -45,18 +42,6 @@ QString offlineWarning()
     return QStringLiteral("播放错误，请查看系统是否已联网。");
 }
 
-// Starts this program's executable anew and ends this process at once. The
-// running program's hand-over socket goes first, or the new start would hand
-// over to this process; nothing may run after that (closing the socket at
-// exit would take the new program's away).
-void restartProgram()
-{
-    QLocalServer::removeServer(SingleInstance(SingleInstance::keyFor(Paths::userDataDir())).socketPath());
-    if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {}, Paths::installDir()))
-        qWarning("Kestrune: the program could not be started again");
-    std::_Exit(0);
-}
-
 } // namespace
 
 void MainWindow::bindTv()
@@ -66,7 +51,7 @@ void MainWindow::bindTv()
     m_tv->saveSession = [this] { m_session.saveState(); };
     m_tv->restart = [this] {
         hide();
-        restartProgram();
+        ProgramRestart::startAndEnd(QCoreApplication::applicationFilePath(), Paths::installDir());
     };
 
     // The settings window's size choice acts on an open TV window at once.

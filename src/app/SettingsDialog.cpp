@@ -332,11 +332,9 @@ QWidget *SettingsDialog::buildBasicPage()
     auto *update = new QGroupBox(QStringLiteral("更新"));
     auto *updateGrid = new QGridLayout(update);
     updateGrid->addWidget(check(m_settings, QStringLiteral("自动检查更新版本"), SettingKey::CheckForUpdates), 0, 0);
-    auto *checkNow = new QPushButton(QStringLiteral("立即检查..."));
-    checkNow->setObjectName(QStringLiteral("checkUpdateButton"));
-    checkNow->setEnabled(false);
-    checkNow->setToolTip(QStringLiteral("程序更新功能尚未提供"));
-    updateGrid->addWidget(checkNow, 0, 1);
+    m_checkUpdate = new QPushButton(QStringLiteral("立即检查..."));
+    m_checkUpdate->setObjectName(QStringLiteral("checkUpdateButton"));
+    updateGrid->addWidget(m_checkUpdate, 0, 1);
     updateGrid->addWidget(label(QStringLiteral("当前数据库版本:")), 1, 0);
     auto *version = new QLineEdit;
     version->setReadOnly(true);

@@ -68,6 +68,8 @@ public:
     QPushButton *okButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }
     QPushButton *applyButton() const { return m_apply; }
+    // "立即检查...": the program update check (the main window binds it).
+    QPushButton *checkUpdateButton() const { return m_checkUpdate; }
 
     // The colour dialog (tests answer it); an invalid colour is a cancel.
     std::function<QColor(const QColor &current, QWidget *parent)> chooseColour;
@@ -111,6 +113,7 @@ private:
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_apply = nullptr;
+    QPushButton *m_checkUpdate = nullptr;
     QListWidget *m_devices = nullptr;
     QSlider *m_speed = nullptr;
     QComboBox *m_province = nullptr;

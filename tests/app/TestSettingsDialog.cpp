@@ -205,8 +205,8 @@ private Q_SLOTS:
         control<QCheckBox>("startOptionsBox")->setChecked(true);
         QVERIFY(control<QWidget>("startActionGroup")->isEnabled());
         // Features not in this build are offered disabled, with a reason.
-        QVERIFY(!control<QPushButton>("checkUpdateButton")->isEnabled());
-        QVERIFY(!control<QPushButton>("checkUpdateButton")->toolTip().isEmpty());
+        QVERIFY(!control<QPushButton>("updateCatalogueButton")->isEnabled());
+        QVERIFY(!control<QPushButton>("updateCatalogueButton")->toolTip().isEmpty());
 
         // The genre becomes the blind box's hint.
         auto *genre = control<QComboBox>("genreBox");
