@@ -338,7 +338,9 @@ CustomStationDialog *MainWindow::createCustomStationEditor()
                                            custom.modeForCurrent(), this);
     CollectionBackups &backups = m_session.backups();
     editor->setSmartImport([&backups] { backups.smartImport(CollectionBackups::Kind::UserStations); });
-    editor->setSubmission([this](const StationDraft &draft) { m_mail->submitStation(QString(), draft); });
+    editor->setSubmission([this](const StationDraft &draft) {
+        m_mail->submitStation(m_session.settings().stringValue(SettingKey::UserName), draft);
+    });
     return editor;
 }
 

@@ -53,9 +53,11 @@ void MainWindow::bindMail()
 void MainWindow::openRecommendationDialog()
 {
     const StationTable &stations = m_session.stations();
-    // The user profile (name, mailbox) names shared cloud favourites; none is kept yet.
+    // The user profile (name, mailbox) names the shared cloud favourites.
+    const Settings &settings = m_session.settings();
     std::unique_ptr<RecommendationDialog> dialog(new RecommendationDialog(
-        *m_mail, stations.text(Field::Name), stations.text(Field::Category), QString(), QString(), this));
+        *m_mail, stations.text(Field::Name), stations.text(Field::Category),
+        settings.stringValue(SettingKey::UserName), settings.stringValue(SettingKey::UserMailbox), this));
     if (const QScreen *screen = this->screen())
         dialog->move(screen->availableGeometry().center() - dialog->rect().center());
     dialog->exec();

@@ -12,7 +12,9 @@
 #include "app/TrayMenu.h"
 #include "catalogue/NodeRules.h"
 #include "net/Services.h"
+#include "online/MailCommands.h"
 #include "online/NewsCheck.h"
+#include "online/SharedFavourites.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -107,6 +109,15 @@ void MainWindow::buildNewsControls()
     m_recommendationLabel->setTextFormat(Qt::PlainText);
     m_recommendationLabel->setCursor(Qt::PointingHandCursor);
     m_recommendationLabel->move(RecommenderX, RecommenderY);
+    // The recommended station plays, or the shared favourites list is merged
+    // or previewed; the recommender is contacted the way the news names.
+    connect(m_recommendationLabel, &PressableLabel::pressed, this, [this](Qt::MouseButton button) {
+        m_session.sharedFavourites().press(m_recommendationLabel->text(), button);
+    });
+    connect(m_recommenderLabel, &PressableLabel::pressed, this, [this](Qt::MouseButton button) {
+        if (button == Qt::LeftButton)
+            m_mail->contactRecommender(m_session.news().contactKind(), m_session.news().contact());
+    });
 
     // The number the news gives, beside the catalogue version.
     m_peopleLabel = new QLabel;
@@ -144,7 +155,8 @@ void MainWindow::applyNews(const DatabaseNews &news)
     m_recommenderLabel->setText(news.name() + QStringLiteral("  "));
     m_recommenderLabel->adjustSize();
     m_recommendationLabel->setText(news.title());
-    m_recommendationLabel->setToolTip(PlainText::toolTip(news.genre()));
+    m_recommendationLabel->setToolTip(
+        PlainText::toolTip(SharedFavourites::labelHint(news.title(), m_recommenderLabel->text(), news.genre())));
     m_recommendationLabel->adjustSize();
     m_recommendationLabel->move(m_recommenderLabel->geometry().right() + 1 + RecommendationGap, RecommenderY);
 
