@@ -68,6 +68,10 @@ void TvPlayer::create()
     setOption(m_mpv, "load-scripts", "no");
     setOption(m_mpv, "config", "no");
     setOption(m_mpv, "network-timeout", "15");
+    // Decoding is done in software (hwdec is off): the libmpv video output
+    // would otherwise load every hardware-decoding interop (CUDA, VA-API,
+    // VDPAU, ...) when the renderer is made, before the first frame.
+    setOption(m_mpv, "gpu-hwdec-interop", "no");
     if (mpv_initialize(m_mpv) < 0) {
         mpv_terminate_destroy(m_mpv);
         m_mpv = nullptr;
