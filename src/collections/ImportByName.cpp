@@ -14,9 +14,11 @@ namespace {
 const QString kRtmpKind = QStringLiteral("rtmp | m3u8");
 
 // Names are looked up in a standard hash map: measured several times faster
-// than QHash for the tens of thousands of names of an import.
+// than QHash for the tens of thousands of names of an import. Not noexcept on
+// purpose: the map then keeps each name's hash, so the pass over the view
+// compares hashes instead of reading the file's names for every row.
 struct NameHash {
-    std::size_t operator()(const QString &name) const noexcept
+    std::size_t operator()(const QString &name) const
     {
         return std::hash<std::u16string_view>{}(
             std::u16string_view(reinterpret_cast<const char16_t *>(name.utf16()), std::size_t(name.size())));
