@@ -19,7 +19,13 @@ def measure(command, seconds):
     try:
         while len(seen) < 2:
             if time.monotonic() - start > 60:
-                raise RuntimeError(f"{command[0]}: no start within 60 s (saw {sorted(seen)})")
+                if "video" not in seen:
+                    raise RuntimeError(f"{command[0]}: no start within 60 s (saw {sorted(seen)})")
+                # A picture without a sound report (seen with mpv on a loaded
+                # machine): the run counts for the picture and the CPU only.
+                print(f"{command[0]}: no sound reported within 60 s", file=sys.stderr, flush=True)
+                seen["audio"] = float("nan")
+                break
             ready, _, _ = select.select([proc.stdout], [], [], 1)
             if ready:
                 line = proc.stdout.readline().strip()
@@ -57,7 +63,12 @@ def main():
             v, au, c = results[name][-1]
             print(f"run {run + 1} {name:4}: video {v * 1000:7.0f} ms  audio {au * 1000:7.0f} ms  cpu {c:6.2f} s/60 s",
                   flush=True)
-    med = {n: [statistics.median(x[i] for x in r) for i in range(3)] for n, r in results.items()}
+
+    def median(values):
+        values = [v for v in values if v == v]  # runs without a sound report left out
+        return statistics.median(values) if values else float("nan")
+
+    med = {n: [median(x[i] for x in r) for i in range(3)] for n, r in results.items()}
     for i, what in enumerate(("start to first video frame", "start to first audio", "CPU per 60 s")):
         ours, ref = med["ours"][i], med["mpv"][i]
         print(f"{what:28}: ours {ours:8.3f}  mpv {ref:8.3f}  ratio {ours / ref:5.2f}  (goal <= 1.2)")

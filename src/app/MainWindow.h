@@ -305,6 +305,7 @@ private:
     void buildTvButtons();
     void showTvModeButton();
     void tvPageChanged(int page);
+    void createTvWindow(const TvController::WindowFields &fields);
     void openTvWindow(const TvController::WindowFields &fields);
     void tvWindowClosed();
     void armTvPlanTimer();

@@ -101,6 +101,10 @@ void MainWindow::bindTv()
         if (m_tvWindow)
             m_tvWindow->close();
     });
+
+    // A TV window is made at start as for every TV start, and never shown:
+    // until the first TV start it is the one a TV plan's end closes.
+    createTvWindow({});
 }
 
 void MainWindow::buildTvButtons()
@@ -186,30 +190,40 @@ void MainWindow::tvPageChanged(int page)
     m_tvPage->playerView()->setFocus();
 }
 
+void MainWindow::createTvWindow(const TvController::WindowFields &fields)
+{
+    m_tvWindow = new TvWindow(*m_tv, fields);
+    connect(m_tvWindow, &TvWindow::closing, this, &MainWindow::tvWindowClosed);
+    m_tv->windowCreated();
+}
+
 void MainWindow::openTvWindow(const TvController::WindowFields &fields)
 {
     m_session.settings().load();
-    auto *window = new TvWindow(*m_tv, fields);
-    m_tvWindow = window;
-    connect(window, &TvWindow::closing, this, &MainWindow::tvWindowClosed);
+    createTvWindow(fields);
+    TvWindow *window = m_tvWindow;
+    m_tv->windowShown(fields);
     window->setWindowTitle(QStringLiteral("Kestrune TV - ") + fields.stationName);
     m_tray->setIcon(AppIcons::picture(6));
     m_trayMenu->setTvWindowShown(true);
     if (const QScreen *screen = this->screen())
         window->move(screen->availableGeometry().center() - window->rect().center());
+    // The stream opens while the window and its video surface are being made.
+    const bool online = TransportRules::isOnline();
+    if (online)
+        window->start();
     window->show();
     applyTvWindowSize();
-    if (!TransportRules::isOnline()) {
+    if (!online) {
         Prompter::current().show(
             {offlineWarning(), QStringLiteral("Kestrune"), Prompter::Icon::Warning, Prompter::Buttons::Ok, false});
-        return;
     }
-    window->start();
 }
 
 void MainWindow::tvWindowClosed()
 {
     m_trayMenu->setTvWindowShown(false);
+    m_tv->windowClosed();
     m_tray->setIcon(AppIcons::picture(3));
     PlaybackCommands &commands = m_session.commands();
     if (commands.isRecording())

@@ -88,6 +88,7 @@ void TvPlayerView::showEvent(QShowEvent *event)
         return;
     if (!TvVideoWidget::isSupported()) {
         m_videoUnsupported = true;
+        m_player.setVideoOutput(TvPlayer::VideoOutput::None);
         showState();
         return;
     }

@@ -63,6 +63,7 @@ void TvVideoWidget::releaseRenderer()
     mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
     mpv_render_context_free(m_render);
     m_render = nullptr;
+    m_player.setVideoOutput(TvPlayer::VideoOutput::Awaited);
 }
 
 void TvVideoWidget::contextGoing()
@@ -87,6 +88,7 @@ void TvVideoWidget::initializeGL()
     if (mpv_render_context_create(&m_render, m_player.handle(), params) < 0) {
         qWarning("TV player: no OpenGL renderer");
         m_render = nullptr;
+        m_player.setVideoOutput(TvPlayer::VideoOutput::None);
         return;
     }
     mpv_render_context_set_update_callback(
@@ -100,6 +102,8 @@ void TvVideoWidget::initializeGL()
         m_player.selectVideoTrack(m_lostTrack);
         m_lostTrack = 0;
     }
+    // A stream opened before the renderer existed goes on now.
+    m_player.setVideoOutput(TvPlayer::VideoOutput::Attached);
 }
 
 void TvVideoWidget::onFrameReady()

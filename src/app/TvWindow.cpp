@@ -45,12 +45,12 @@ void TvWindow::start()
 
 void TvWindow::applySize(int mode, int width, int height)
 {
+    // The window state alone: a hidden window stays hidden.
     if (mode == 1) {
-        showMaximized();
+        setWindowState(windowState() | Qt::WindowMaximized);
         return;
     }
-    if (isMaximized())
-        showNormal();
+    setWindowState(windowState() & ~Qt::WindowMaximized);
     resize(mode == 2 && width > 0 && height > 0 ? QSize(width, height) : normalSize());
 }
 

@@ -63,7 +63,9 @@ public:
 
     bool columns(const QList<CdsColumn> &columns, quint32 storedRecords, QString *) override
     {
-        m_rows.reserve(storedRecords); // bounded by the file size already
+        // Bounded by the file size already; with the room a station table keeps
+        // for rows added later.
+        m_rows.reserve(CdsFormat::roomFor(storedRecords));
         m_targets.assign(columns.size(), Target{});
         for (qsizetype i = 0; i < columns.size(); ++i) {
             const std::optional<Field> field = fieldByName(columns[i].name);

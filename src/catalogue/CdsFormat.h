@@ -30,6 +30,10 @@ public:
         int mergedChangeLogRecords = 0; // change-log records folded into rows or dropped
     };
 
+    // The capacity loaded rows come with: room for a quarter more, so that a
+    // station table can take rows added later without moving the loaded ones.
+    static std::size_t roomFor(std::size_t rows) { return rows + rows / 4 + 64; }
+
     static LoadResult decode(const QByteArray &packet);
     static LoadResult load(const QString &path);
 

@@ -110,6 +110,10 @@ void StationTable::setRows(std::vector<Station> rows)
     m_state = State::Browse;
     m_editRow = -1;
     m_rows = std::move(rows);
+    // Room to grow, as a loaded table has, so that rows added later (imports,
+    // new stations) go in without moving the rows already there.
+    if (m_rows.capacity() < CdsFormat::roomFor(m_rows.size()))
+        m_rows.reserve(CdsFormat::roomFor(m_rows.size()));
     clearCaches();
     rebuildView(false);
 }
@@ -125,10 +129,18 @@ void StationTable::appendRows(const std::vector<Station> &rows)
 void StationTable::updateRows(std::vector<std::pair<int, Station>> replaced, std::vector<Station> added)
 {
     post();
-    for (auto &[row, station] : replaced)
+    // The caches follow the changed rows alone: rebuilding them would cost
+    // as much as the whole table.
+    for (auto &[row, station] : replaced) {
         m_rows[row] = std::move(station);
-    m_rows.insert(m_rows.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
-    clearCaches();
+        refreshCaches(row, false);
+    }
+    if (m_rows.capacity() < m_rows.size() + added.size())
+        m_rows.reserve(CdsFormat::roomFor(m_rows.size() + added.size()));
+    for (Station &station : added) {
+        m_rows.push_back(std::move(station));
+        refreshCaches(rowCount() - 1, true);
+    }
     rebuildView(true);
 }
 

@@ -14,15 +14,16 @@ namespace {
 const QString kRtmpKind = QStringLiteral("rtmp | m3u8");
 
 // Names are looked up in a standard hash map: measured several times faster
-// than QHash<QString, int> for the tens of thousands of names of an import.
+// than QHash for the tens of thousands of names of an import. Not noexcept on
+// purpose: the map then keeps each name's hash, so the pass over the view
+// compares hashes instead of reading the file's names for every row.
 struct NameHash {
-    std::size_t operator()(const QString &name) const noexcept
+    std::size_t operator()(const QString &name) const
     {
         return std::hash<std::u16string_view>{}(
             std::u16string_view(reinterpret_cast<const char16_t *>(name.utf16()), std::size_t(name.size())));
     }
 };
-using NameIndex = std::unordered_map<QString, int, NameHash>;
 
 // The filter of the table's view, tested against rows that are not in the
 // table yet (new rows join the view when they match it).
@@ -167,48 +168,60 @@ ImportByName::Changes ImportByName::changes(const StationTable &table, const std
     result->fileRows = static_cast<int>(fileRows.size());
     const int tableRows = table.rowCount();
 
-    // The view once: name → row of its first view row. Rows from tableRows on
-    // are the added ones (added[row - tableRows]).
-    NameIndex inView;
-    inView.reserve(std::size_t(table.count() + result->fileRows));
-    for (int i = 0; i < table.count(); ++i)
-        inView.emplace(table.viewRow(i).text(Field::Name), table.dataIndex(i)); // the first one stays
-    NameIndex firstInFile;
-    firstInFile.reserve(fileRows.size());
+    // The file's names, each with its first file row and the row it finds:
+    // an index into rows(), or tableRows + n for the n-th added row.
+    struct Name {
+        int firstFileRow = 0;
+        int row = -1;
+        int replaced = -1; // position in changes.replaced
+    };
+    std::unordered_map<QString, Name, NameHash> names;
+    names.reserve(fileRows.size());
+    std::vector<Name *> nameOf(fileRows.size());
     for (int i = 0; i < result->fileRows; ++i)
-        firstInFile.emplace(fileRows[i].text(Field::Name), i);
+        nameOf[i] = &names.try_emplace(fileRows[i].text(Field::Name), Name{i}).first->second;
+
+    // One pass over the view finds the first view row of every name; the
+    // view is usually much larger than the file, so only the file is indexed.
+    std::size_t unresolved = names.size();
+    for (int i = 0; i < table.count() && unresolved > 0; ++i) {
+        const auto found = names.find(table.viewRow(i).text(Field::Name));
+        if (found != names.end() && found->second.row < 0) {
+            found->second.row = table.dataIndex(i);
+            --unresolved;
+        }
+    }
 
     const ViewFilter filter(table);
     Changes changes;
-    std::unordered_map<int, int> replacedAt; // table row → position in changes.replaced
-    for (const Station &fileRow : fileRows) {
-        const QString &name = fileRow.text(Field::Name);
-        const auto found = inView.find(name);
-        if (found == inView.end()) {
-            changes.added.push_back(newRow(fileRows[firstInFile.at(name)], parameters));
+    changes.added.reserve(unresolved); // each name not found adds a row
+    for (int i = 0; i < result->fileRows; ++i) {
+        const Station &fileRow = fileRows[i];
+        Name &name = *nameOf[i];
+        if (name.row < 0) {
+            changes.added.push_back(newRow(fileRows[name.firstFileRow], parameters));
             ++result->added;
+            // A new row in the view is found by the later rows of its name.
             if (filter.matches(changes.added.back()))
-                inView.emplace(name, tableRows + static_cast<int>(changes.added.size()) - 1);
+                name.row = tableRows + static_cast<int>(changes.added.size()) - 1;
             continue;
         }
-        const int row = found->second;
-        if (row >= tableRows) {
-            applyFoundAction(changes.added[row - tableRows], fileRow, parameters.found);
+        if (name.row >= tableRows) {
+            applyFoundAction(changes.added[name.row - tableRows], fileRow, parameters.found);
             continue;
         }
-        const auto at = replacedAt.find(row);
-        const bool first = at == replacedAt.end();
-        const Station &current = first ? table.rows()[row] : changes.replaced[at->second].second;
+        const bool first = name.replaced < 0;
+        const Station &current = first ? table.rows()[name.row] : changes.replaced[name.replaced].second;
         Station updated = current;
         applyFoundAction(updated, fileRow, parameters.found);
         if (updated == current)
             continue;
         if (first) {
-            replacedAt.emplace(row, static_cast<int>(changes.replaced.size()));
-            changes.replaced.emplace_back(row, std::move(updated));
+            name.replaced = static_cast<int>(changes.replaced.size());
+            changes.replaced.emplace_back(name.row, std::move(updated));
             ++result->changed;
         } else {
-            changes.replaced[at->second].second = std::move(updated);
+            changes.replaced[name.replaced].second = std::move(updated);
         }
     }
     return changes;

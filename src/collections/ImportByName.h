@@ -19,8 +19,9 @@ class StationTable;
 // found, so they are added again; a new row that matches the filter is found
 // by later names of the file.
 //
-// The view is indexed once per import, so the cost grows with the sum of the
-// two sizes, not their product. The merge is worked out first and given to the
+// The file's names are indexed and the view is read once, so the cost grows
+// with the sum of the two sizes, not their product, and the large table is
+// only read, never indexed or copied. The merge is worked out first and given to the
 // table in one step, then committed and reloaded; when the commit fails the
 // table is read back from its file, so a failed import leaves the table and
 // rd.cds as they were.

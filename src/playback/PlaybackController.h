@@ -66,6 +66,14 @@ public:
     void toggleMute();
     // The status timer's tick (also run by the tests).
     void statusTick();
+    // The status timer rests while a TV window lives and runs again when it
+    // closes; the play commands start it as well.
+    void stopStatusTimer() { m_statusTimer.stop(); }
+    void startStatusTimer() { m_statusTimer.start(); }
+    bool isStatusTimerActive() const { return m_statusTimer.isActive(); }
+    // The user-play title of the status line and tray hint (the station name).
+    QString userTitle() const { return m_userTitle; }
+    void setUserTitle(const QString &title) { m_userTitle = title; }
     // 512 FFT magnitudes of what plays now; false when nothing plays.
     bool spectrumData(float *out) const;
     // Texts of the hotkeys the hints name.

@@ -55,6 +55,21 @@ void TvController::adopt(TvPlayer *player)
     });
 }
 
+void TvController::windowCreated()
+{
+    m_commands.playback().stopStatusTimer();
+}
+
+void TvController::windowShown(const WindowFields &fields)
+{
+    m_commands.playback().setUserTitle(fields.stationName);
+}
+
+void TvController::windowClosed()
+{
+    m_commands.playback().startStatusTimer();
+}
+
 void TvController::stopAll()
 {
     for (TvPlayer *player : std::as_const(m_players)) {

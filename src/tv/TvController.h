@@ -75,6 +75,13 @@ public:
 
     // TV windows' players join the one-at-a-time rule while they live.
     void adopt(TvPlayer *player);
+    // A TV window is made (also the hidden one made at start): the main
+    // window's status timer rests while it lives.
+    void windowCreated();
+    // A TV window shows its station: the status line's title is its name.
+    void windowShown(const WindowFields &fields);
+    // A TV window closed: the status timer runs again.
+    void windowClosed();
     void stopAll();
     bool isPlaying() const;
     QString nowPlaying() const { return m_nowPlaying; }

@@ -16,8 +16,13 @@ enum Observed : uint64_t {
     PausedForCache,
     BufferingState,
     CoreIdle,
-    AudioPts
+    AudioPts,
+    StreamOpened // the start's hook
 };
+
+// How long a started stream waits for its renderer before it plays its sound
+// alone (the picture follows when the renderer comes).
+constexpr int OutputWaitMs = 4000;
 
 void setOption(mpv_handle *mpv, const char *name, const char *value)
 {
@@ -30,6 +35,21 @@ void setOption(mpv_handle *mpv, const char *name, const char *value)
 TvPlayer::TvPlayer(QObject *parent)
     : QObject(parent)
 {
+    m_outputWait.setSingleShot(true);
+    m_outputWait.setInterval(OutputWaitMs);
+    connect(&m_outputWait, &QTimer::timeout, this, &TvPlayer::continueStart);
+}
+
+mpv_handle *TvPlayer::handle()
+{
+    if (!m_created)
+        create();
+    return m_mpv;
+}
+
+void TvPlayer::create()
+{
+    m_created = true;
     // libmpv refuses to start unless numbers are formatted the C way.
     std::setlocale(LC_NUMERIC, "C");
     m_mpv = mpv_create();
@@ -48,6 +68,10 @@ TvPlayer::TvPlayer(QObject *parent)
     setOption(m_mpv, "load-scripts", "no");
     setOption(m_mpv, "config", "no");
     setOption(m_mpv, "network-timeout", "15");
+    // Decoding is done in software (hwdec is off): the libmpv video output
+    // would otherwise load every hardware-decoding interop (CUDA, VA-API,
+    // VDPAU, ...) when the renderer is made, before the first frame.
+    setOption(m_mpv, "gpu-hwdec-interop", "no");
     if (mpv_initialize(m_mpv) < 0) {
         mpv_terminate_destroy(m_mpv);
         m_mpv = nullptr;
@@ -59,6 +83,11 @@ TvPlayer::TvPlayer(QObject *parent)
     mpv_observe_property(m_mpv, BufferingState, "cache-buffering-state", MPV_FORMAT_INT64);
     mpv_observe_property(m_mpv, CoreIdle, "core-idle", MPV_FORMAT_FLAG);
     mpv_observe_property(m_mpv, AudioPts, "audio-pts", MPV_FORMAT_DOUBLE);
+    // Every start stops after the stream is opened and before decoders and
+    // the video output are made, until a renderer is there to take the video.
+    mpv_hook_add(m_mpv, StreamOpened, "on_preloaded", 0);
+    if (m_volume != 100)
+        setVolume(m_volume);
     // Called on libmpv's thread: only hand the work over.
     mpv_set_wakeup_callback(
         m_mpv,
@@ -83,16 +112,21 @@ void TvPlayer::play(const QString &address)
     m_loaded = false;
     m_videoReported = false;
     m_audioReported = false;
+    m_startedWithoutVideo = false;
     m_buffering = 0;
-    if (!m_mpv) {
+    if (!handle()) {
         m_error = QStringLiteral("无法初始化视频播放器");
         setState(State::Failed);
         return;
     }
     setPaused(false);
+    mpv_set_property_string(m_mpv, "vid", m_output == VideoOutput::None ? "no" : "auto");
     const QByteArray url = m_address.toUtf8();
     const char *command[] = {"loadfile", url.constData(), "replace", nullptr};
-    if (m_address.isEmpty() || mpv_command(m_mpv, command) < 0) {
+    const bool loading = !m_address.isEmpty() && mpv_command(m_mpv, command) >= 0;
+    // A start still waiting for its renderer is ended by the new one.
+    releaseHeldStart();
+    if (!loading) {
         m_error = QStringLiteral("电视台地址无效");
         setState(State::Failed);
         return;
@@ -100,11 +134,48 @@ void TvPlayer::play(const QString &address)
     setState(State::Opening);
 }
 
+void TvPlayer::setVideoOutput(VideoOutput output)
+{
+    m_output = output;
+    if (output == VideoOutput::Awaited)
+        return;
+    if (m_heldStart) {
+        continueStart();
+    } else if (output == VideoOutput::Attached && m_startedWithoutVideo && isActive() && m_mpv) {
+        // The stream started without a renderer: its picture joins now.
+        m_startedWithoutVideo = false;
+        mpv_set_property_string(m_mpv, "vid", "auto");
+    }
+}
+
+// The waiting start goes on: with the renderer, or without video when none
+// is there (sound alone; an attaching renderer brings the picture in later).
+void TvPlayer::continueStart()
+{
+    if (!m_heldStart || !m_mpv)
+        return;
+    if (m_output != VideoOutput::Attached) {
+        mpv_set_property_string(m_mpv, "vid", "no");
+        m_startedWithoutVideo = m_output == VideoOutput::Awaited;
+    }
+    releaseHeldStart();
+}
+
+void TvPlayer::releaseHeldStart()
+{
+    m_outputWait.stop();
+    if (!m_heldStart)
+        return;
+    mpv_hook_continue(m_mpv, m_heldStart);
+    m_heldStart = 0;
+}
+
 void TvPlayer::stop()
 {
     if (m_mpv) {
         const char *command[] = {"stop", nullptr};
         mpv_command(m_mpv, command);
+        releaseHeldStart();
     }
     m_loaded = false;
     setState(State::Idle);
@@ -176,6 +247,18 @@ void TvPlayer::drainEvents()
 void TvPlayer::handleEvent(const mpv_event &event)
 {
     switch (event.event_id) {
+    case MPV_EVENT_HOOK: {
+        // A hook holds libmpv until it is continued: never keep one unanswered.
+        const quint64 id = static_cast<const mpv_event_hook *>(event.data)->id;
+        if (m_heldStart)
+            mpv_hook_continue(m_mpv, m_heldStart);
+        m_heldStart = id;
+        if (m_output == VideoOutput::Awaited && m_state == State::Opening)
+            m_outputWait.start();
+        else
+            continueStart();
+        break;
+    }
     case MPV_EVENT_FILE_LOADED:
         m_loaded = true;
         refreshPlaybackState();

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 struct mpv_handle;
 struct mpv_event;
@@ -12,6 +13,13 @@ namespace kes {
 // context on handle() (the video widget); sound goes to PulseAudio. libmpv's
 // events arrive on its own thread and are handled here on the thread that
 // owns this object, so every signal is emitted on the user-interface thread.
+//
+// libmpv is set up on first use. A stream may be started before its video
+// output exists (the window and its OpenGL context are still being made):
+// the address is opened and probed at once, and the start waits there, before
+// tracks and decoders are chosen, until the renderer is attached, so opening
+// the stream and building the window overlap and picture and sound begin
+// together.
 class TvPlayer : public QObject {
     Q_OBJECT
 public:
@@ -29,8 +37,20 @@ public:
     ~TvPlayer() override;
 
     // False when libmpv could not be set up; errorText() then says why.
-    bool isReady() const { return m_mpv != nullptr; }
-    mpv_handle *handle() const { return m_mpv; }
+    bool isReady() { return handle() != nullptr; }
+    // Sets libmpv up when it is not yet.
+    mpv_handle *handle();
+
+    // Where the picture goes. Awaited: a renderer will attach (a started
+    // stream waits for it, at most a few seconds); Attached: a render context
+    // exists on handle(); None: this desktop shows no video (sound alone).
+    enum class VideoOutput {
+        Awaited,
+        Attached,
+        None
+    };
+    void setVideoOutput(VideoOutput output);
+    VideoOutput videoOutput() const { return m_output; }
 
     // Plays the address as it is (trimmed at both ends).
     void play(const QString &address);
@@ -63,12 +83,20 @@ Q_SIGNALS:
     void audioStarted();
 
 private:
+    void create();
+    void continueStart();
+    void releaseHeldStart();
     void drainEvents();
     void handleEvent(const mpv_event &event);
     void setState(State state);
     void refreshPlaybackState();
 
     mpv_handle *m_mpv = nullptr;
+    bool m_created = false;
+    VideoOutput m_output = VideoOutput::Awaited;
+    quint64 m_heldStart = 0; // the waiting start's hook (0: none waits)
+    QTimer m_outputWait;     // a renderer that never comes: sound alone
+    bool m_startedWithoutVideo = false;
     State m_state = State::Idle;
     QString m_address;
     QString m_error;

@@ -358,6 +358,48 @@ private Q_SLOTS:
         QCOMPARE(m_notes->notes.constLast().title, QString("Kestrune"));
     }
 
+    // A TV window rests the status timer while it lives and titles the status
+    // line with its station. The one made at start stays hidden and idle,
+    // whatever the size setting says.
+    void tvWindowsRestTheStatusTimer()
+    {
+        PlaybackController &playback = m_app.session->playback();
+        QPointer<TvWindow> hidden = window().tvWindow();
+        QVERIFY(hidden);
+        settings().setValue(SettingKey::TvWindowSize, 1);
+        QVERIFY(settings().save()); // a TV window reads the settings file as it shows
+        window().applyTvWindowSize();
+        QVERIFY(!hidden->isVisible());
+        QVERIFY(!hidden->player().isActive());
+
+        select("彩条电视");
+        m_app.session->commands().playSelected();
+        QPointer<TvWindow> shown = window().tvWindow();
+        QVERIFY(shown && shown != hidden);
+        QVERIFY(shown->isMaximized());
+        QVERIFY(!playback.isStatusTimerActive());
+        QCOMPARE(playback.userTitle(), QString("彩条电视"));
+        shown->close();
+        QVERIFY(playback.isStatusTimerActive());
+    }
+
+    // Before any TV window opens, a TV plan's end closes the one made at
+    // start, and its closing brings the tray's entries back as any TV
+    // window's does (here after the TV page hid them).
+    void planEndClosesTheHiddenTvWindow()
+    {
+        QPointer<TvWindow> hidden = window().tvWindow();
+        QVERIFY(hidden);
+        settings().setValue(SettingKey::TvModeEnabled, true);
+        select("彩条电视");
+        m_app.session->commands().playSelected();
+        QVERIFY(!window().trayMenu()->presetsMenu()->menuAction()->isVisible());
+        Q_EMIT m_app.session->scheduler().runner().tvWindowCloseRequested();
+        QVERIFY(QTest::qWaitFor([&hidden] { return hidden.isNull(); }, 5000));
+        QVERIFY(window().trayMenu()->presetsMenu()->menuAction()->isVisible());
+        QVERIFY(m_app.session->playback().isStatusTimerActive());
+    }
+
     // A TV plan brings its station up in a TV window and its end closes it.
     void tvPlanOpensAWindowThatItsEndCloses()
     {
@@ -401,7 +443,7 @@ private Q_SLOTS:
         select("听电视");
         m_app.session->commands().playSelected();
         QVERIFY(QTest::qWaitFor([this] { return m_app.session->player().isPlaying(); }, 20000));
-        QVERIFY(!window().tvWindow());
+        QVERIFY(!window().tvWindow()->isVisible()); // the one made at start, never shown
         QCOMPARE(stations().text(Field::StationKind), QString("普通电台"));
         window().listenToTvButton()->click();
         QVERIFY(!tv().isListeningToTv());
