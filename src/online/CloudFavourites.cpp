@@ -121,6 +121,8 @@ bool CloudFavourites::upload()
     const QUrl url = remoteCopy(services, mailbox);
     QString error;
     if (rows.empty() || !url.isValid() || !CdsFormat::save(localCopy(), rows, &error)) {
+        if (!error.isEmpty())
+            qWarning("Kestrune: the favourites could not be saved for the upload: %s", qPrintable(error));
         warn(kUploadFailed);
         return false;
     }
