@@ -211,7 +211,6 @@ public:
     // recommendation's), the settings' number label and the small web panel
     // (made by the first news that arrives).
     QToolButton *catalogueUpdateButton() const { return m_catalogueUpdateButton; }
-    QMenu *updateMenu() const { return m_updateMenu; }
     PressableLabel *recommenderLabel() const { return m_recommenderLabel; }
     PressableLabel *recommendationLabel() const { return m_recommendationLabel; }
     QLabel *peopleLabel() const { return m_peopleLabel; }

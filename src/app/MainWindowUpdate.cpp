@@ -51,13 +51,20 @@ void MainWindow::bindProgramUpdate()
     m_userManual = new UserManual(this);
     connect(m_userManual, &UserManual::finished, this, &MainWindow::userManualFetched);
 
-    // "更新" follows "设置..."; "关于 Kestrune" comes last before "退出".
-    m_updateMenu = new QMenu(QStringLiteral("更新"), m_trayMenu);
-    m_trayMenu->insertMenu(m_trayMenu->presetsMenu()->menuAction(), m_updateMenu);
+    // "更新" follows "设置..."; "关于 Kestrune" comes last before "退出". The
+    // catalogue update and the mail commands may have made them already.
+    if (!m_updateMenu) {
+        m_updateMenu = new QMenu(QStringLiteral("更新"), m_trayMenu);
+        m_trayMenu->insertMenu(m_trayMenu->presetsMenu()->menuAction(), m_updateMenu);
+    }
     m_programUpdateItem = m_updateMenu->addAction(QStringLiteral("程序更新..."), this,
                                                   [this] { checkForProgramUpdate(UpdateCheck::Menu); });
-    m_aboutMenu = new QMenu(QStringLiteral("关于 Kestrune"), m_trayMenu);
-    m_trayMenu->insertMenu(m_trayMenu->exitItem(), m_aboutMenu);
+    m_aboutMenu = m_trayMenu->findChild<QMenu *>(QStringLiteral("aboutMenu"), Qt::FindDirectChildrenOnly);
+    if (!m_aboutMenu) {
+        m_aboutMenu = new QMenu(QStringLiteral("关于 Kestrune"), m_trayMenu);
+        m_aboutMenu->setObjectName(QStringLiteral("aboutMenu"));
+        m_trayMenu->insertMenu(m_trayMenu->exitItem(), m_aboutMenu);
+    }
     m_userManualItem = m_aboutMenu->addAction(QStringLiteral("Kestrune 用户手册..."), this, &MainWindow::openUserManual);
 
     connect(m_settingsDialog->checkUpdateButton(), &QPushButton::clicked, this,

@@ -26,6 +26,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
@@ -147,7 +148,13 @@ SettingsDialog::SettingsDialog(Settings &settings, PlaybackCommands &commands,
     column->addLayout(body, 1);
     column->addWidget(buildButtons());
 
-    addPage(QStringLiteral("基本"), AppIcons::settingsPage(BasicPage), buildBasicPage());
+    // The basic page holds more groups than the window's height: it scrolls
+    // instead of squeezing them.
+    auto *basic = new QScrollArea;
+    basic->setWidget(buildBasicPage());
+    basic->setWidgetResizable(true);
+    basic->setFrameShape(QFrame::NoFrame);
+    addPage(QStringLiteral("基本"), AppIcons::settingsPage(BasicPage), basic);
     addPage(QStringLiteral("播放"), AppIcons::settingsPage(PlaybackPage), buildPlaybackPage());
     addPage(QStringLiteral("录音 | 备份"), AppIcons::settingsPage(RecordingPage), buildRecordingPage());
     addPage(QStringLiteral("界面"), AppIcons::settingsPage(InterfacePage), buildInterfacePage());
