@@ -156,7 +156,11 @@ void MainWindow::openUserManual()
         QDesktopServices::openUrl(QUrl::fromLocalFile(shipped));
         return;
     }
-    if (name.isEmpty() || m_userManual->isRunning())
+    if (name.isEmpty()) {
+        qWarning("Kestrune: services.ini names no usable user manual file");
+        return;
+    }
+    if (m_userManual->isRunning())
         return;
     m_userManual->fetch(UserManual::address(services, name), services.webOptions(), UserManual::savedCopy(name));
 }

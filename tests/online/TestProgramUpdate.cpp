@@ -198,6 +198,9 @@ private Q_SLOTS:
         const QByteArray content = NewProgram + "# " + QByteArray(300000, 'x') + "\n";
         QVERIFY(site.putProgram(content));
         Installation installation;
+        // A file kept by an earlier update of the same build gives way.
+        const QString kept = installation.dir.filePath(QStringLiteral("kestrune.920"));
+        QVERIFY(UpdateSite::write(kept, "stale"));
 
         ProgramUpdateInstaller installer;
         QSignalSpy progress(&installer, &ProgramUpdateInstaller::progress);
@@ -212,7 +215,6 @@ private Q_SLOTS:
 
         QCOMPARE(UpdateSite::read(installation.program()), content);
         QCOMPARE(installation.runOutput(installation.program()), QStringLiteral("new"));
-        const QString kept = installation.dir.filePath(QStringLiteral("kestrune.920"));
         QCOMPARE(UpdateSite::read(kept), OldProgram);
         QCOMPARE(installation.runOutput(kept), QStringLiteral("old"));
         QCOMPARE(installation.entries(), QStringList({"kestrune", "kestrune.920"})); // no temporary file left
