@@ -32,6 +32,14 @@ void LazyWebView::load(const QUrl &url)
     m_view->load(url);
 }
 
+void LazyWebView::replace(const QUrl &url)
+{
+    if (m_view)
+        load(url);
+    else if (url.isValid())
+        m_requested = url;
+}
+
 void LazyWebView::reload()
 {
     if (m_view)

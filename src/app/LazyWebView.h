@@ -17,6 +17,9 @@ public:
 
     // Loads `url`; an invalid address (no site configured) loads nothing.
     void load(const QUrl &url);
+    // Loads `url` in place of what the browser shows (a neutral page that
+    // stops playing media); a browser that has shown nothing stays unstarted.
+    void replace(const QUrl &url);
     void reload();
     // The address last asked for (empty before the first load).
     QUrl requestedUrl() const { return m_requested; }

@@ -71,7 +71,7 @@ void MainWindow::bindReadingToolbars()
     ListeningPage *listening = m_listeningPage;
     connect(listening->backButton(), &QToolButton::clicked, this, [this] {
         backToStations();
-        m_listeningPage->browser()->load(links().neutralPage());
+        m_listeningPage->browser()->replace(links().neutralPage());
     });
     connect(listening->ereaderButton(), &QToolButton::clicked, this, &MainWindow::openEreaderFromToolbar);
     connect(listening->magazinesButton(), &QToolButton::clicked, this, &MainWindow::openMagazinesFromToolbar);
@@ -98,7 +98,7 @@ void MainWindow::bindReadingToolbars()
     connect(ereader->backButton(), &QToolButton::clicked, this, &MainWindow::backToStations);
     connect(ereader->magazinesButton(), &QToolButton::clicked, this, [this] {
         // The magazines page shows what it showed: only the unseen browser is stopped.
-        m_magazinesPage->stopBrowser()->load(links().neutralPage());
+        m_magazinesPage->stopBrowser()->replace(links().neutralPage());
         m_pages->setCurrentIndex(MagazinesPageIndex);
         setWindowTitle(NodeTexts::Newsstand);
     });
@@ -156,7 +156,7 @@ void MainWindow::openMagazinesFromToolbar()
 
 void MainWindow::openEreaderFromToolbar()
 {
-    m_magazinesPage->stopBrowser()->load(links().neutralPage());
+    m_magazinesPage->stopBrowser()->replace(links().neutralPage());
     m_pages->setCurrentIndex(EreaderPageIndex);
     showEreaderPage();
 }
