@@ -19,7 +19,7 @@ expected=(
 for size in 16 22 24 32 48 64 128 256 512; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/kestrune.png")
 done
-for seed in rd.cds rd.dat greeting.wav; do
+for seed in rd.cds rd.dat greeting.wav services.ini; do
   expected+=("share/kestrune/$seed")
   cmp -s "$build/share/kestrune/$seed" "$prefix/share/kestrune/$seed" || fail "share/kestrune/$seed differs from the build's"
 done
