@@ -56,8 +56,8 @@ void MainWindow::openRecommendationDialog()
     // The user profile (name, mailbox) names the shared cloud favourites.
     const Settings &settings = m_session.settings();
     std::unique_ptr<RecommendationDialog> dialog(new RecommendationDialog(
-        *m_mail, stations.text(Field::Name), stations.text(Field::Category),
-        settings.stringValue(SettingKey::UserName), settings.stringValue(SettingKey::UserMailbox), this));
+        *m_mail, stations.text(Field::Name), stations.text(Field::Category), settings.stringValue(SettingKey::UserName),
+        settings.stringValue(SettingKey::UserMailbox), this));
     if (const QScreen *screen = this->screen())
         dialog->move(screen->availableGeometry().center() - dialog->rect().center());
     dialog->exec();

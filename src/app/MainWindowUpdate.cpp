@@ -65,7 +65,8 @@ void MainWindow::bindProgramUpdate()
         m_aboutMenu->setObjectName(QStringLiteral("aboutMenu"));
         m_trayMenu->insertMenu(m_trayMenu->exitItem(), m_aboutMenu);
     }
-    m_userManualItem = m_aboutMenu->addAction(QStringLiteral("Kestrune 用户手册..."), this, &MainWindow::openUserManual);
+    m_userManualItem
+        = m_aboutMenu->addAction(QStringLiteral("Kestrune 用户手册..."), this, &MainWindow::openUserManual);
 
     connect(m_settingsDialog->checkUpdateButton(), &QPushButton::clicked, this,
             [this] { checkForProgramUpdate(UpdateCheck::SettingsWindow); });

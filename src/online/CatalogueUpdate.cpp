@@ -31,9 +31,11 @@ QString checkCatalogue(const QString &path)
     return QString();
 }
 
+// The download waits in the program's own folder until it has been checked:
+// a file of that name in the user's documents is the user's, not ours.
 QString downloadedCopy()
 {
-    return Paths::documentsDir() + QStringLiteral("/rd.cds");
+    return Paths::kesFile(QStringLiteral("rd.cds"));
 }
 
 } // namespace

@@ -169,6 +169,7 @@ private Q_SLOTS:
     void updateKeepsTheFavouritesByName()
     {
         QVERIFY(writeTable(remoteFile("rd.cds"), newCatalogue()));
+        QVERIFY(writeFile(documentsCopy(), "the user's own file"));
         auto update = newUpdate();
         QSignalSpy hidden(update.get(), &CatalogueUpdate::windowHideRequested);
         QSignalSpy restored(update.get(), &CatalogueUpdate::windowRestoreRequested);
@@ -207,7 +208,12 @@ private Q_SLOTS:
         reread.load();
         QCOMPARE(reread.stringValue(SettingKey::CatalogueVersion), QStringLiteral("202400211"));
         QVERIFY(!QFile::exists(dataFile("shoucang.cds")));
-        QVERIFY(!QFile::exists(documentsCopy()));
+        // The download passed through the program's folder and left the
+        // user's documents alone.
+        QVERIFY(!QFile::exists(Paths::kesFile("rd.cds")));
+        QFile own(documentsCopy());
+        QVERIFY(own.open(QIODevice::ReadOnly));
+        QCOMPARE(own.readAll(), QByteArray("the user's own file"));
         QCOMPARE(noteTitles(), QStringList({"正在更新数据库,请稍后...", "电台数据库更新成功！"}));
         QCOMPARE(m_notifier->notes.last().text, QStringLiteral("新增电台 2 个"));
         QVERIFY(m_prompter->messages.isEmpty());
@@ -249,7 +255,7 @@ private Q_SLOTS:
         QVERIFY(saved.rows() == before);
         // Still out of date: the button keeps saying so.
         QCOMPARE(m_settings->stringValue(SettingKey::CatalogueVersion), QStringLiteral("202400210"));
-        QVERIFY(!QFile::exists(documentsCopy()));
+        QVERIFY(!QFile::exists(Paths::kesFile("rd.cds")));
         QVERIFY(!QFile::exists(dataFile("shoucang.cds")));
         QCOMPARE(noteTitles(), QStringList({"正在更新数据库,请稍后...", CatalogueUpdate::FailedText}));
         QVERIFY(m_prompter->messages.isEmpty());
