@@ -21,7 +21,7 @@ namespace kes {
 namespace {
 
 // The tray's "关于 Kestrune" submenu, made before "退出" when not there yet.
-QMenu *aboutMenu(TrayMenu *tray)
+QMenu *trayAboutMenu(TrayMenu *tray)
 {
     const QString name = QStringLiteral("aboutMenu");
     if (auto *menu = tray->findChild<QMenu *>(name, Qt::FindDirectChildrenOnly))
@@ -45,7 +45,7 @@ void MainWindow::bindMail()
     connect(recommend, &QAction::triggered, this, &MainWindow::openRecommendationDialog);
     m_gridMenu->insertAction(m_gridMenu->diagnoseItem(), recommend);
 
-    QMenu *about = aboutMenu(m_trayMenu);
+    QMenu *about = trayAboutMenu(m_trayMenu);
     about->addAction(QStringLiteral("进入论坛"), m_mail, &MailCommands::openForum);
     about->addAction(QStringLiteral("意见反馈"), m_mail, &MailCommands::openFeedbackPage);
 }
