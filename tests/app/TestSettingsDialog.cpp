@@ -204,9 +204,9 @@ private Q_SLOTS:
         QVERIFY(!control<QWidget>("startActionGroup")->isEnabled());
         control<QCheckBox>("startOptionsBox")->setChecked(true);
         QVERIFY(control<QWidget>("startActionGroup")->isEnabled());
-        // Features not in this build are offered disabled, with a reason.
-        QVERIFY(!control<QPushButton>("updateCatalogueButton")->isEnabled());
-        QVERIFY(!control<QPushButton>("updateCatalogueButton")->toolTip().isEmpty());
+        // Both update buttons are offered.
+        QVERIFY(control<QPushButton>("updateCatalogueButton")->isEnabled());
+        QVERIFY(control<QPushButton>("checkUpdateButton")->isEnabled());
 
         // The genre becomes the blind box's hint.
         auto *genre = control<QComboBox>("genreBox");
