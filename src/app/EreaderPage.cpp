@@ -57,9 +57,7 @@ QWidget *EreaderPage::buildHeader(Settings &settings)
 {
     m_header = new QWidget;
     m_header->setObjectName(QStringLiteral("ereaderHeader"));
-    auto *row = new QHBoxLayout(m_header);
-    row->setContentsMargins(4, 2, 4, 2);
-    row->setSpacing(2);
+    QHBoxLayout *row = ReadingToolbar::row(m_header);
     m_back = ReadingToolbar::button(row, QStringLiteral("返回主界面"), "ereaderBackButton", 3);
     m_magazines = ReadingToolbar::button(row, QStringLiteral("报刊杂志"), "ereaderMagazinesButton", 10);
     m_listening = ReadingToolbar::button(row, QStringLiteral("听力快车"), "ereaderListeningButton", 4);
@@ -72,9 +70,8 @@ QWidget *EreaderPage::buildHeader(Settings &settings)
     m_folderLabel->setCursor(Qt::PointingHandCursor);
     m_folderLabel->setFocusPolicy(Qt::NoFocus);
     m_folderLabel->setToolTip(QStringLiteral("当前电子书保存目录"));
-    const auto showLabel = [this, &settings] {
-        m_folderLabel->setText(settings.stringValue(SettingKey::EbookFolderLabel));
-    };
+    const auto showLabel
+        = [this, &settings] { m_folderLabel->setText(settings.stringValue(SettingKey::EbookFolderLabel)); };
     showLabel();
     settings.onChange(SettingKey::EbookFolderLabel, m_folderLabel, showLabel);
     row->addWidget(m_folderLabel);
@@ -127,13 +124,13 @@ QWidget *EreaderPage::buildPictures(MagazineSync &sync)
         row->addWidget(button);
         return button;
     };
-    m_economist = picture(QStringLiteral("Economist"), QStringLiteral("点击下载最新一期经济学人杂志"),
-                          cover(QStringLiteral("The\nEconomist"), QColor(0xE3, 0x12, 0x0B), Qt::white,
-                                QStringLiteral("Serif")));
+    m_economist = picture(
+        QStringLiteral("Economist"), QStringLiteral("点击下载最新一期经济学人杂志"),
+        cover(QStringLiteral("The\nEconomist"), QColor(0xE3, 0x12, 0x0B), Qt::white, QStringLiteral("Serif")));
     row->addSpacing(40);
-    m_newYorker = picture(QStringLiteral("NewYorker"), QStringLiteral("点击下载最新一期纽约客杂志"),
-                          cover(QStringLiteral("THE\nNEW YORKER"), QColor(0xF4, 0xEE, 0xDC), Qt::black,
-                                QStringLiteral("Serif")));
+    m_newYorker = picture(
+        QStringLiteral("NewYorker"), QStringLiteral("点击下载最新一期纽约客杂志"),
+        cover(QStringLiteral("THE\nNEW YORKER"), QColor(0xF4, 0xEE, 0xDC), Qt::black, QStringLiteral("Serif")));
     row->addStretch(1);
     return m_pictures;
 }

@@ -16,9 +16,7 @@ ListeningPage::ListeningPage(QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *toolbar = new QHBoxLayout;
-    toolbar->setContentsMargins(4, 2, 4, 2);
-    toolbar->setSpacing(2);
+    QHBoxLayout *toolbar = ReadingToolbar::row();
     m_back = ReadingToolbar::button(toolbar, QStringLiteral("返回主界面"), "listeningBackButton", 3);
     m_ereader = ReadingToolbar::button(toolbar, QStringLiteral("Kindle"), "listeningEreaderButton", 10);
     m_magazines = ReadingToolbar::button(toolbar, QStringLiteral("报刊杂志"), "listeningMagazinesButton", 10);

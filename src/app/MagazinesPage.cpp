@@ -16,9 +16,7 @@ MagazinesPage::MagazinesPage(QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *toolbar = new QHBoxLayout;
-    toolbar->setContentsMargins(4, 2, 4, 2);
-    toolbar->setSpacing(2);
+    QHBoxLayout *toolbar = ReadingToolbar::row();
     m_back = ReadingToolbar::button(toolbar, QStringLiteral("返回主界面"), "magazinesBackButton", 3);
     m_ereader = ReadingToolbar::button(toolbar, QStringLiteral("Kindle"), "magazinesEreaderButton", 10);
     m_listening = ReadingToolbar::button(toolbar, QStringLiteral("听力快车"), "magazinesListeningButton", 4);

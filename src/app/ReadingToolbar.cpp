@@ -21,4 +21,12 @@ QToolButton *ReadingToolbar::button(QBoxLayout *row, const QString &hint, const 
     return item;
 }
 
+QHBoxLayout *ReadingToolbar::row(QWidget *owner)
+{
+    auto *layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setSpacing(2);
+    return layout;
+}
+
 } // namespace kes

@@ -3,7 +3,9 @@
 #include <QString>
 
 class QBoxLayout;
+class QHBoxLayout;
 class QToolButton;
+class QWidget;
 
 namespace kes {
 
@@ -12,6 +14,9 @@ namespace kes {
 class ReadingToolbar {
 public:
     static QToolButton *button(QBoxLayout *row, const QString &hint, const char *objectName, int picture);
+    // The row the buttons go in, with the pages' margins; `owner` (may be
+    // null) gets it as its layout.
+    static QHBoxLayout *row(QWidget *owner = nullptr);
 };
 
 } // namespace kes
