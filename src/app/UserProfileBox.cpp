@@ -1,6 +1,7 @@
 #include "app/UserProfileBox.h"
 
 #include "app/SettingControls.h"
+#include "net/MailSubmission.h"
 #include "online/CloudFavourites.h"
 #include "platform/Prompter.h"
 #include "settings/Settings.h"
@@ -46,7 +47,7 @@ bool UserProfileBox::commitMailbox()
     const QString typed = m_mailbox->text().trimmed();
     if (typed == m_settings.stringValue(SettingKey::UserMailbox))
         return true;
-    if (!typed.isEmpty() && !CloudFavourites::isValidMailbox(typed)) {
+    if (!typed.isEmpty() && !MailSubmission::isUsableMailbox(typed)) {
         m_mailbox->setText(m_settings.stringValue(SettingKey::UserMailbox));
         Prompter::current().beep(Prompter::Icon::Warning);
         Prompter::current().show(

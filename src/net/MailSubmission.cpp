@@ -83,10 +83,13 @@ MailSubmission::Account MailSubmission::supportAccount(const Services &services)
 
 bool MailSubmission::isUsableMailbox(const QString &mailbox)
 {
-    // One plain address: nothing that could end an SMTP command or a header
-    // line, or add parameters to a mailto: link.
-    static const QRegularExpression shape(QStringLiteral("^[A-Za-z0-9._+-]+@[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*$"));
-    return shape.match(mailbox).hasMatch();
+    // One plain address: letters, digits and . _ + - before the @ (no empty
+    // dot-separated part), dot-separated labels of letters, digits and -
+    // after it. Nothing that could end an SMTP command or a header line, add
+    // parameters to a mailto: link or change a path it names a folder in.
+    static const QRegularExpression shape(
+        QStringLiteral("^[A-Za-z0-9_+-]+(\\.[A-Za-z0-9_+-]+)*@[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)+$"));
+    return mailbox.size() <= 254 && shape.match(mailbox).hasMatch();
 }
 
 QByteArray MailSubmission::encodedSubject(const QString &subject)

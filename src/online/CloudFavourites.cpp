@@ -4,6 +4,7 @@
 #include "catalogue/NodeRules.h"
 #include "catalogue/StationTable.h"
 #include "net/Download.h"
+#include "net/MailSubmission.h"
 #include "net/Services.h"
 #include "net/Upload.h"
 #include "platform/Paths.h"
@@ -11,7 +12,6 @@
 #include "settings/Settings.h"
 
 #include <QFile>
-#include <QRegularExpression>
 
 #include <utility>
 
@@ -52,15 +52,6 @@ CloudFavourites::CloudFavourites(StationTable &table, Settings &settings, QObjec
 
 CloudFavourites::~CloudFavourites() = default;
 
-bool CloudFavourites::isValidMailbox(const QString &mailbox)
-{
-    // Letters, digits and . _ + - before the @; dot-separated labels of
-    // letters, digits and - after it. Nothing that could change a path.
-    static const QRegularExpression pattern(
-        QStringLiteral("^[A-Za-z0-9_+-]+(\\.[A-Za-z0-9_+-]+)*@[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)+$"));
-    return mailbox.size() <= 254 && pattern.match(mailbox).hasMatch();
-}
-
 std::vector<Station> CloudFavourites::cloudRows(const StationTable &table)
 {
     std::vector<Station> rows;
@@ -100,7 +91,7 @@ bool CloudFavourites::checkedMailbox(QString *mailbox)
         warn(QStringLiteral("请先在“设置”窗口的“基本”页填写您的邮箱地址，再使用云端收藏夹！"));
         return false;
     }
-    if (!isValidMailbox(*mailbox)) {
+    if (!MailSubmission::isUsableMailbox(*mailbox)) {
         Prompter::current().beep(Prompter::Icon::Warning);
         warn(QStringLiteral("邮箱地址无效，请在“设置”窗口的“基本”页填写正确的邮箱地址！"));
         return false;

@@ -31,9 +31,6 @@ public:
     // Selects the first tree node with this text (the main window sets it).
     std::function<void(const QString &nodeText)> goToNode;
 
-    // A mailbox that may name a folder: local@domain, plain characters only,
-    // no path separators, "..", white space or control characters.
-    static bool isValidMailbox(const QString &mailbox);
     // The rows of the cloud copy: marked "★" or filed in a group.
     static std::vector<Station> cloudRows(const StationTable &table);
     // The merge of a downloaded copy.

@@ -3,6 +3,7 @@
 #include "catalogue/NodeRules.h"
 #include "catalogue/StationTable.h"
 #include "net/Download.h"
+#include "net/MailSubmission.h"
 #include "net/Services.h"
 #include "online/CloudFavourites.h"
 #include "platform/Paths.h"
@@ -50,7 +51,7 @@ QString SharedFavourites::localCopy()
 QUrl SharedFavourites::listUrl(const Services &services)
 {
     const QString support = services.value(QStringLiteral("mail"), QStringLiteral("support")).trimmed();
-    if (!CloudFavourites::isValidMailbox(support))
+    if (!MailSubmission::isUsableMailbox(support))
         return QUrl();
     return services.siteUrl(QStringLiteral("/uSeR/cn/") + support + QStringLiteral("/sc.cds"));
 }

@@ -5,6 +5,7 @@
 #include "catalogue/CdsFormat.h"
 #include "catalogue/NodeRules.h"
 #include "catalogue/StationTable.h"
+#include "net/MailSubmission.h"
 #include "online/CloudFavourites.h"
 #include "online/SharedFavourites.h"
 #include "settings/Settings.h"
@@ -203,7 +204,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, mailbox);
         QFETCH(bool, valid);
-        QCOMPARE(CloudFavourites::isValidMailbox(mailbox), valid);
+        QCOMPARE(MailSubmission::isUsableMailbox(mailbox), valid);
     }
 
     // A favourite, a favourite in a group, a station filed in a group without
