@@ -8,6 +8,13 @@ end
 mp.register_event("playback-restart", function()
     if not video then video = true; say("video") end
 end)
-mp.observe_property("audio-pts", "number", function(_, value)
-    if value and not audio then audio = true; say("audio") end
+-- "audio-pts" does not always report its changes to observers: it is read
+-- every 5 ms until the first sound plays.
+local poll
+poll = mp.add_periodic_timer(0.005, function()
+    if mp.get_property_number("audio-pts") then
+        audio = true
+        say("audio")
+        poll:kill()
+    end
 end)
