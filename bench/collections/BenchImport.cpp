@@ -88,10 +88,24 @@ int main(int argc, char **argv)
             ImportByName::Changes changes = ImportByName::changes(table, read, parameters, &result);
             table.updateRows(std::move(changes.replaced), std::move(changes.added));
         });
+        // The merge alone: the file already read.
+        std::vector<Station> read;
+        ImportByName::loadFile(backup, &read, &error);
+        double findTime = 1e300;
+        const double merge = timed(5, [&] {
+            ImportByName::Result result;
+            QElapsedTimer find;
+            find.start();
+            ImportByName::Changes changes = ImportByName::changes(table, read, parameters, &result);
+            findTime = std::min(findTime, find.nsecsElapsed() / 1e6);
+            table.updateRows(std::move(changes.replaced), std::move(changes.added));
+        });
         const double committed = timed(3, [&] { ImportByName::run(table, backup, parameters); });
         char what[64];
         std::snprintf(what, sizeof what, "import 10,000 names into %d rows", tableRows);
         report(what, import, baseline, "<= 2");
+        report("  of which the merge, the file already read", merge, baseline, "-");
+        report("  of which finding the names", findTime, baseline, "-");
         std::snprintf(what, sizeof what, "  the same with commit and reload");
         report(what, committed, baseline, "none: writes the whole table");
     }

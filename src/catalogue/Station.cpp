@@ -1,5 +1,7 @@
 #include "catalogue/Station.h"
 
+#include <string_view>
+
 #include <QHash>
 
 #include <cmath>
@@ -120,11 +122,18 @@ QString truncatedText(const QString &text, int maxLength)
     return text.left(cut);
 }
 
+std::size_t Station::hashName(QStringView name)
+{
+    return std::hash<std::u16string_view>{}(
+        std::u16string_view(reinterpret_cast<const char16_t *>(name.utf16()), std::size_t(name.size())));
+}
+
 void Station::setNull(Field field)
 {
     m_nulls |= bit(field);
     if (fieldDef(field).type == FieldType::Text)
         m_texts[fieldIndex(field)] = QString();
+    nameChanged(field);
 }
 
 void Station::setText(Field field, QString &&text)
@@ -135,6 +144,7 @@ void Station::setText(Field field, QString &&text)
     }
     m_texts[fieldIndex(field)] = std::move(text);
     m_nulls &= ~bit(field);
+    nameChanged(field);
 }
 
 void Station::setText(Field field, const QString &text)
@@ -143,6 +153,7 @@ void Station::setText(Field field, const QString &text)
     Q_ASSERT(def.type == FieldType::Text);
     m_texts[fieldIndex(field)] = truncatedText(text, def.maxLength);
     m_nulls &= ~bit(field);
+    nameChanged(field);
 }
 
 std::optional<CdsDateTime> Station::dateTime(Field field) const

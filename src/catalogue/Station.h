@@ -112,9 +112,20 @@ public:
     // cannot be converted to the field's type (the field is then unchanged).
     bool setValue(Field field, const QVariant &value);
 
+    // A hash of the 电台名称 text, kept as the name is set, so that a pass
+    // over many rows can compare names without reading them.
+    std::size_t nameHash() const { return m_nameHash; }
+    static std::size_t hashName(QStringView name);
+
     friend bool operator==(const Station &a, const Station &b);
 
 private:
+    void nameChanged(Field field)
+    {
+        if (field == Field::Name)
+            m_nameHash = hashName(m_texts[fieldIndex(Field::Name)]);
+    }
+
     static constexpr quint32 kAllNull = (1u << kFieldCount) - 1;
     static quint32 bit(Field field) { return 1u << fieldIndex(field); }
 
@@ -123,6 +134,7 @@ private:
     qint64 m_end = 0;
     qint32 m_interval = 0;
     quint32 m_nulls;
+    std::size_t m_nameHash = hashName({});
 };
 
 // Cuts a text to at most maxLength UTF-16 units without splitting a surrogate pair.

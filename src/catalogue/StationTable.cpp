@@ -115,6 +115,7 @@ void StationTable::setRows(std::vector<Station> rows)
     if (m_rows.capacity() < CdsFormat::roomFor(m_rows.size()))
         m_rows.reserve(CdsFormat::roomFor(m_rows.size()));
     clearCaches();
+    hashNames();
     rebuildView(false);
 }
 
@@ -123,6 +124,7 @@ void StationTable::appendRows(const std::vector<Station> &rows)
     post();
     m_rows.insert(m_rows.end(), rows.begin(), rows.end());
     clearCaches();
+    hashNames();
     rebuildView(true);
 }
 
@@ -652,9 +654,21 @@ void StationTable::clearCaches()
     m_nameIndexValid = false;
 }
 
+void StationTable::hashNames()
+{
+    m_nameHashes.clear();
+    m_nameHashes.reserve(m_rows.capacity());
+    for (const Station &station : m_rows)
+        m_nameHashes.push_back(station.nameHash());
+}
+
 // Brings the complete caches up to date for one changed or added row.
 void StationTable::refreshCaches(int row, bool added)
 {
+    if (added)
+        m_nameHashes.push_back(m_rows[row].nameHash());
+    else
+        m_nameHashes[row] = m_rows[row].nameHash();
     auto update = [&](std::vector<QString> &cache, QString value) {
         if (added)
             cache.push_back(std::move(value));
@@ -683,6 +697,7 @@ void StationTable::refreshCaches(int row, bool added)
 
 void StationTable::eraseCaches(int row)
 {
+    m_nameHashes.erase(m_nameHashes.begin() + row);
     for (int f = 0; f < kFieldCount; ++f) {
         if (m_plainBuilt.test(f))
             m_plainTexts[f].erase(m_plainTexts[f].begin() + row);

@@ -76,6 +76,9 @@ public:
     // --- all rows ---------------------------------------------------------------
     const std::vector<Station> &rows() const { return m_rows; }
     int rowCount() const { return static_cast<int>(m_rows.size()); }
+    // Each row's Station::nameHash(), in rows() order: a pass over many
+    // names reads these few bytes instead of every row and its name.
+    const std::vector<std::size_t> &nameHashes() const { return m_nameHashes; }
     // Replaces every row (a pending edit is cancelled); goes to the first row.
     void setRows(std::vector<Station> rows);
     // A full copy of another table's rows (its pending edit is not included).
@@ -180,13 +183,15 @@ private:
     void prepareFilterCaches();
     void prepareSortKeys();
     void clearCaches();
+    void hashNames();
     void refreshCaches(int row, bool added);
     void eraseCaches(int row);
     QString filterText(int row, Field field) const;
 
     std::vector<Station> m_rows;
-    std::vector<int> m_view; // indexes into m_rows, in view order
-    int m_current = -1;      // view position
+    std::vector<std::size_t> m_nameHashes; // kept with m_rows, always complete
+    std::vector<int> m_view;               // indexes into m_rows, in view order
+    int m_current = -1;                    // view position
     bool m_bof = true;
     bool m_eof = true;
 

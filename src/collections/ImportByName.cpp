@@ -6,6 +6,7 @@
 
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kes {
 
@@ -14,15 +15,16 @@ namespace {
 const QString kRtmpKind = QStringLiteral("rtmp | m3u8");
 
 // Names are looked up in a standard hash map: measured several times faster
-// than QHash for the tens of thousands of names of an import. Not noexcept on
-// purpose: the map then keeps each name's hash, so the pass over the view
-// compares hashes instead of reading the file's names for every row.
+// than QHash for the tens of thousands of names of an import. The hash is
+// the one every row keeps of its name.
 struct NameHash {
-    std::size_t operator()(const QString &name) const
-    {
-        return std::hash<std::u16string_view>{}(
-            std::u16string_view(reinterpret_cast<const char16_t *>(name.utf16()), std::size_t(name.size())));
-    }
+    std::size_t operator()(const QString &name) const { return Station::hashName(name); }
+};
+
+// The hashes themselves are the keys of the set the pass over the view
+// probes first: most rows' names are then never read.
+struct KeptHash {
+    std::size_t operator()(std::size_t hash) const { return hash; }
 };
 
 // The filter of the table's view, tested against rows that are not in the
@@ -78,6 +80,26 @@ private:
     FilterExpression m_expression;
     bool m_caseInsensitive = false;
 };
+
+// True when the found-action surely leaves the row as it is (false may
+// still change nothing: the merge then compares the changed copy).
+bool leavesAsIs(const Station &row, const Station &fileRow, ImportByName::FoundAction action)
+{
+    using Action = ImportByName::FoundAction;
+    if (action == Action::None)
+        return true;
+    if (row.isNull(Field::Favourite) || row.text(Field::Favourite) != Vocab::kFavouriteMark)
+        return false;
+    switch (action) {
+    case Action::Favourite:
+        return row.text(Field::StationKind) != kRtmpKind
+               && !(row.text(Field::Category).isEmpty() && !fileRow.isNull(Field::Category));
+    case Action::FavouriteOnly: return true;
+    case Action::FavouriteAndGroup: return !(row.text(Field::Group).isEmpty() && !fileRow.isNull(Field::Group));
+    case Action::None: break;
+    }
+    return true;
+}
 
 void applyFoundAction(Station &row, const Station &fileRow, ImportByName::FoundAction action)
 {
@@ -183,8 +205,15 @@ ImportByName::Changes ImportByName::changes(const StationTable &table, const std
 
     // One pass over the view finds the first view row of every name; the
     // view is usually much larger than the file, so only the file is indexed.
+    std::unordered_set<std::size_t, KeptHash> hashes;
+    hashes.reserve(names.size());
+    for (const Station &fileRow : fileRows)
+        hashes.insert(fileRow.nameHash());
     std::size_t unresolved = names.size();
+    const std::vector<std::size_t> &rowHashes = table.nameHashes();
     for (int i = 0; i < table.count() && unresolved > 0; ++i) {
+        if (!hashes.contains(rowHashes[table.dataIndex(i)]))
+            continue;
         const auto found = names.find(table.viewRow(i).text(Field::Name));
         if (found != names.end() && found->second.row < 0) {
             found->second.row = table.dataIndex(i);
@@ -212,6 +241,8 @@ ImportByName::Changes ImportByName::changes(const StationTable &table, const std
         }
         const bool first = name.replaced < 0;
         const Station &current = first ? table.rows()[name.row] : changes.replaced[name.replaced].second;
+        if (leavesAsIs(current, fileRow, parameters.found))
+            continue;
         Station updated = current;
         applyFoundAction(updated, fileRow, parameters.found);
         if (updated == current)

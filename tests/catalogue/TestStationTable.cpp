@@ -354,6 +354,59 @@ private Q_SLOTS:
         QCOMPARE(runner.rowCount(), 13);
     }
 
+    // Imports compare names by the hash a row keeps: every way of setting a
+    // name keeps it in step.
+    void nameHashFollowsTheName()
+    {
+        const auto inStep
+            = [](const Station &row) { return row.nameHash() == Station::hashName(row.text(Field::Name)); };
+        Station row;
+        QVERIFY(inStep(row));
+        row.setText(Field::Name, QStringLiteral("中央人民广播电台"));
+        QVERIFY(inStep(row));
+        row.setText(Field::Name, QString(300, QChar(u'长'))); // cut to the field's length
+        QVERIFY(inStep(row));
+        QCOMPARE(row.nameHash(), Station::hashName(QString(fieldDef(Field::Name).maxLength, QChar(u'长'))));
+        QVERIFY(row.setValue(Field::Name, QStringLiteral("经济之声")));
+        QVERIFY(inStep(row));
+        const Station copy = row;
+        QCOMPARE(copy.nameHash(), Station::hashName(QStringLiteral("经济之声")));
+        row.setNull(Field::Name);
+        QVERIFY(inStep(row));
+        QVERIFY(row.setValue(Field::Name, QVariant()));
+        QVERIFY(inStep(row));
+
+        // The table keeps a column of them through every change of its rows.
+        StationTable table;
+        const auto columnInStep = [&table] {
+            if (table.nameHashes().size() != table.rows().size())
+                return false;
+            for (size_t i = 0; i < table.rows().size(); ++i) {
+                if (table.nameHashes()[i] != Station::hashName(table.rows()[i].text(Field::Name)))
+                    return false;
+            }
+            return true;
+        };
+        table.setRows(catalogue());
+        QVERIFY(columnInStep());
+        table.setText(Field::Name, QStringLiteral("改名电台"));
+        table.post();
+        QVERIFY(columnInStep());
+        table.append();
+        table.setText(Field::Name, QStringLiteral("新电台"));
+        table.post();
+        QVERIFY(columnInStep());
+        table.first();
+        QVERIFY(table.deleteCurrent());
+        QVERIFY(columnInStep());
+        Station renamed = table.rows()[1];
+        renamed.setText(Field::Name, QStringLiteral("替换"));
+        table.updateRows({{1, renamed}}, {row});
+        QVERIFY(columnInStep());
+        table.appendRows(catalogue());
+        QVERIFY(columnInStep());
+    }
+
     void signalsFollowTheView()
     {
         StationTable table;
