@@ -4,9 +4,7 @@
 #include "catalogue/FilterExpression.h"
 #include "catalogue/StationTable.h"
 
-#include <string_view>
-#include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 namespace kes {
 
@@ -14,17 +12,83 @@ namespace {
 
 const QString kRtmpKind = QStringLiteral("rtmp | m3u8");
 
-// Names are looked up in a standard hash map: measured several times faster
-// than QHash for the tens of thousands of names of an import. The hash is
-// the one every row keeps of its name.
-struct NameHash {
-    std::size_t operator()(const QString &name) const { return Station::hashName(name); }
-};
+// The file's distinct names, each with its first file row and the row it
+// finds, in an open-addressing table keyed by the hash every row keeps of
+// its name: no allocation per name, and a view row's name is read only when
+// its hash is one of the file's.
+class FileNames {
+public:
+    struct Name {
+        int firstFileRow = 0;
+        int row = -1;      // an index into rows(), or tableRows + n for the n-th added row
+        int replaced = -1; // position in changes.replaced
+    };
 
-// The hashes themselves are the keys of the set the pass over the view
-// probes first: most rows' names are then never read.
-struct KeptHash {
-    std::size_t operator()(std::size_t hash) const { return hash; }
+    explicit FileNames(const std::vector<Station> &fileRows)
+        : m_fileRows(fileRows)
+    {
+        std::size_t size = 16;
+        while (size < 2 * fileRows.size())
+            size *= 2;
+        m_slots.assign(size, Slot{});
+        m_mask = size - 1;
+        m_names.reserve(fileRows.size());
+        m_nameOf.reserve(fileRows.size());
+        for (int i = 0; i < int(fileRows.size()); ++i) {
+            const Station &row = fileRows[std::size_t(i)];
+            Slot &slot = probe(row.nameHash(), row.text(Field::Name));
+            if (slot.name < 0) {
+                slot = Slot{row.nameHash(), int(m_names.size())};
+                m_names.push_back(Name{i});
+            }
+            m_nameOf.push_back(slot.name);
+        }
+    }
+
+    std::size_t count() const { return m_names.size(); }
+    // The name of a file row.
+    Name &of(int fileRow) { return m_names[std::size_t(m_nameOf[std::size_t(fileRow)])]; }
+    // The file's name with this hash and text, or null.
+    Name *find(std::size_t hash, const Station &row)
+    {
+        // Most rows of a large view: a slot that is empty or holds another hash.
+        std::size_t at = hash & m_mask;
+        while (m_slots[at].name >= 0 && m_slots[at].hash != hash)
+            at = (at + 1) & m_mask;
+        if (m_slots[at].name < 0)
+            return nullptr;
+        Slot &slot = probe(hash, row.text(Field::Name));
+        return slot.name < 0 ? nullptr : &m_names[std::size_t(slot.name)];
+    }
+
+private:
+    struct Slot {
+        std::size_t hash = 0;
+        int name = -1;
+    };
+
+    // The slot of this name, or the empty slot where it would go.
+    Slot &probe(std::size_t hash, const QString &text)
+    {
+        std::size_t at = hash & m_mask;
+        while (m_slots[at].name >= 0) {
+            const Slot &slot = m_slots[at];
+            if (slot.hash == hash && nameText(slot.name) == text)
+                break;
+            at = (at + 1) & m_mask;
+        }
+        return m_slots[at];
+    }
+    const QString &nameText(int name) const
+    {
+        return m_fileRows[std::size_t(m_names[std::size_t(name)].firstFileRow)].text(Field::Name);
+    }
+
+    const std::vector<Station> &m_fileRows;
+    std::vector<Slot> m_slots;
+    std::size_t m_mask = 0;
+    std::vector<Name> m_names;
+    std::vector<int> m_nameOf; // per file row
 };
 
 // The filter of the table's view, tested against rows that are not in the
@@ -190,33 +254,16 @@ ImportByName::Changes ImportByName::changes(const StationTable &table, const std
     result->fileRows = static_cast<int>(fileRows.size());
     const int tableRows = table.rowCount();
 
-    // The file's names, each with its first file row and the row it finds:
-    // an index into rows(), or tableRows + n for the n-th added row.
-    struct Name {
-        int firstFileRow = 0;
-        int row = -1;
-        int replaced = -1; // position in changes.replaced
-    };
-    std::unordered_map<QString, Name, NameHash> names;
-    names.reserve(fileRows.size());
-    std::vector<Name *> nameOf(fileRows.size());
-    for (int i = 0; i < result->fileRows; ++i)
-        nameOf[i] = &names.try_emplace(fileRows[i].text(Field::Name), Name{i}).first->second;
-
     // One pass over the view finds the first view row of every name; the
     // view is usually much larger than the file, so only the file is indexed.
-    std::unordered_set<std::size_t, KeptHash> hashes;
-    hashes.reserve(names.size());
-    for (const Station &fileRow : fileRows)
-        hashes.insert(fileRow.nameHash());
-    std::size_t unresolved = names.size();
+    FileNames names(fileRows);
+    std::size_t unresolved = names.count();
     const std::vector<std::size_t> &rowHashes = table.nameHashes();
     for (int i = 0; i < table.count() && unresolved > 0; ++i) {
-        if (!hashes.contains(rowHashes[table.dataIndex(i)]))
-            continue;
-        const auto found = names.find(table.viewRow(i).text(Field::Name));
-        if (found != names.end() && found->second.row < 0) {
-            found->second.row = table.dataIndex(i);
+        const int dataIndex = table.dataIndex(i);
+        FileNames::Name *found = names.find(rowHashes[std::size_t(dataIndex)], table.rows()[std::size_t(dataIndex)]);
+        if (found && found->row < 0) {
+            found->row = dataIndex;
             --unresolved;
         }
     }
@@ -226,7 +273,7 @@ ImportByName::Changes ImportByName::changes(const StationTable &table, const std
     changes.added.reserve(unresolved); // each name not found adds a row
     for (int i = 0; i < result->fileRows; ++i) {
         const Station &fileRow = fileRows[i];
-        Name &name = *nameOf[i];
+        FileNames::Name &name = names.of(i);
         if (name.row < 0) {
             changes.added.push_back(newRow(fileRows[name.firstFileRow], parameters));
             ++result->added;
