@@ -273,6 +273,24 @@ private Q_SLOTS:
     }
 
     // A stream that cannot open says so on the widget, never a blank box.
+    // A stream started where no picture can be drawn yet plays its sound
+    // alone once the wait for a renderer is over; a view shown later brings
+    // the picture in.
+    void soundFirstThenThePicture()
+    {
+        SinkMonitor sink(m_app.dir.filePath("monitor.raw"));
+        QVERIFY(sink.waitUntilRecording());
+        TvPlayer player;
+        player.play(m_bars);
+        QVERIFY(QTest::qWaitFor([&player] { return player.state() == TvPlayer::State::Playing; }, 15000));
+        verifyTone(sink);
+        TvPlayerView view(player);
+        view.resize(TvWindow::normalSize());
+        view.show();
+        verifyBars(&view);
+        verifyTone(sink);
+    }
+
     void failureShowsOnTheWidget()
     {
         select("坏电视");
