@@ -25,14 +25,7 @@ port=$(peer ICECAST_PORT)
 password=$(peer ICECAST_ADMIN_PASSWORD)
 export PULSE_SERVER=$(peer PULSE_SERVER)
 
-(
-  n=0
-  while sleep 10; do
-    n=$((n + 1))
-    curl -fsS -o /dev/null -u "admin:$password" \
-      "http://127.0.0.1:$port/admin/metadata?mount=/tone.mp3&mode=updinfo&song=%E6%A0%87%E9%A2%98%20$n" || true
-  done
-) &
+"$src/bench/longrun/titles.sh" "$port" "$password" &
 titler=$!
 trap 'kill $titler 2>/dev/null || true; "$src/tests/servers/servers.sh" stop "$state" || true; rm -rf "$state"' EXIT
 

@@ -10,14 +10,7 @@ state=$2
 peer() { grep "^$1=" "$state/env" | cut -d= -f2-; }
 port=$(peer ICECAST_PORT)
 password=$(peer ICECAST_ADMIN_PASSWORD)
-(
-  n=0
-  while sleep 10; do
-    n=$((n + 1))
-    curl -fsS -o /dev/null -u "admin:$password" \
-      "http://127.0.0.1:$port/admin/metadata?mount=/tone.mp3&mode=updinfo&song=%E6%A0%87%E9%A2%98%20$n" || true
-  done
-) &
+"$(dirname "$0")/../../bench/longrun/titles.sh" "$port" "$password" &
 titler=$!
 figures=$(mktemp)
 trap 'kill $titler 2>/dev/null || true; rm -f "$figures"' EXIT
