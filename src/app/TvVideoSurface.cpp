@@ -6,6 +6,7 @@
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QPlatformSurfaceEvent>
 
 namespace kes {
 
@@ -37,7 +38,6 @@ TvVideoSurface::TvVideoSurface(TvPlayer &player)
 
 TvVideoSurface::~TvVideoSurface()
 {
-    // The renderer goes while its context is still there and current.
     if (m_render) {
         makeCurrent();
         releaseRenderer();
@@ -45,8 +45,24 @@ TvVideoSurface::~TvVideoSurface()
     }
 }
 
+// The renderer's OpenGL objects go while the surface they belong to is still
+// there: once it is gone the context cannot be made current, and libmpv
+// could free nothing. A surface made again gets a new renderer.
+bool TvVideoSurface::event(QEvent *event)
+{
+    if (event->type() == QEvent::PlatformSurface && m_render
+        && static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType()
+               == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
+        makeCurrent();
+        releaseRenderer();
+        doneCurrent();
+    }
+    return QOpenGLWindow::event(event);
+}
+
 void TvVideoSurface::releaseRenderer()
 {
+    m_lostTrack = m_player.isActive() ? m_player.videoTrack() : 0;
     mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
     mpv_render_context_free(m_render);
     m_render = nullptr;
@@ -55,7 +71,12 @@ void TvVideoSurface::releaseRenderer()
 
 void TvVideoSurface::initializeGL()
 {
-    if (!m_player.isReady() || m_render)
+    createRenderer();
+}
+
+void TvVideoSurface::createRenderer()
+{
+    if (m_render || m_rendererFailed || !m_player.isReady())
         return;
     mpv_opengl_init_params glInit{&procAddress, nullptr};
     const char *api = MPV_RENDER_API_TYPE_OPENGL;
@@ -65,6 +86,7 @@ void TvVideoSurface::initializeGL()
     if (mpv_render_context_create(&m_render, m_player.handle(), params) < 0) {
         qWarning("TV player: no OpenGL renderer");
         m_render = nullptr;
+        m_rendererFailed = true;
         m_player.setVideoOutput(TvPlayer::VideoOutput::None);
         return;
     }
@@ -75,6 +97,10 @@ void TvVideoSurface::initializeGL()
                                       Qt::QueuedConnection);
         },
         this);
+    if (m_lostTrack > 0) {
+        m_player.selectVideoTrack(m_lostTrack);
+        m_lostTrack = 0;
+    }
     // A stream opened before the renderer existed goes on now.
     m_player.setVideoOutput(TvPlayer::VideoOutput::Attached);
 }
@@ -105,6 +131,9 @@ void TvVideoSurface::draw()
 
 void TvVideoSurface::paintGL()
 {
+    // After its surface was made again (initializeGL comes only once).
+    if (!m_render)
+        createRenderer();
     draw();
     if (m_framePending && m_hasVideo) {
         m_framePending = false;

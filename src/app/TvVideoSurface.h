@@ -33,8 +33,10 @@ Q_SIGNALS:
 protected:
     void initializeGL() override;
     void paintGL() override;
+    bool event(QEvent *event) override;
 
 private:
+    void createRenderer();
     void releaseRenderer();
     void onFrameReady();
     void draw();
@@ -42,8 +44,10 @@ private:
     TvPlayer &m_player;
     mpv_render_context *m_render = nullptr;
     int m_frames = 0;
-    bool m_hasVideo = false;     // the current stream has shown its video size
-    bool m_framePending = false; // libmpv has a new frame to draw
+    qint64 m_lostTrack = 0;        // shown when the renderer went: selected again
+    bool m_rendererFailed = false; // libmpv could not draw here: not tried again
+    bool m_hasVideo = false;       // the current stream has shown its video size
+    bool m_framePending = false;   // libmpv has a new frame to draw
 };
 
 } // namespace kes

@@ -203,6 +203,23 @@ void TvPlayer::setVolume(int volume)
     mpv_set_property(m_mpv, "volume", MPV_FORMAT_DOUBLE, &value);
 }
 
+qint64 TvPlayer::videoTrack() const
+{
+    int64_t track = 0;
+    if (!m_mpv || mpv_get_property(m_mpv, "vid", MPV_FORMAT_INT64, &track) < 0)
+        return 0;
+    return track;
+}
+
+void TvPlayer::selectVideoTrack(qint64 track)
+{
+    if (!m_mpv || track <= 0)
+        return;
+    int64_t id = track;
+    mpv_set_property_string(m_mpv, "vid", "no");
+    mpv_set_property(m_mpv, "vid", MPV_FORMAT_INT64, &id);
+}
+
 QString TvPlayer::stateText(State state, int bufferingPercent, const QString &error)
 {
     switch (state) {

@@ -61,6 +61,12 @@ public:
     void setVolume(int volume);
     int volume() const { return m_volume; }
 
+    // The video track shown (0: none). Video stops for good when its
+    // renderer goes (its window was destroyed); a new renderer selects
+    // the track again.
+    qint64 videoTrack() const;
+    void selectVideoTrack(qint64 track);
+
     State state() const { return m_state; }
     int bufferingPercent() const { return m_buffering; }
     QString address() const { return m_address; }
