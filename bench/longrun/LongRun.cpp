@@ -134,6 +134,7 @@ int main(int argc, char **argv)
     auto nextSwitch = start + std::chrono::duration<double>(options.switchSeconds);
     long frames = 0;
     int switches = 0;
+    int failedOpens = 0;
     Reading settled;
     bool grew = false;
     std::printf("seconds rss_kb fds threads titles frames state switches\n");
@@ -155,23 +156,28 @@ int main(int argc, char **argv)
         if (elapsed >= options.seconds)
             break;
         if (options.switchSeconds > 0 && now >= nextSwitch) {
-            engine.freeStream(stream);
+            if (stream)
+                engine.freeStream(stream);
+            // A station that cannot be opened is counted (standard error says
+            // why); the next switch tries the next one.
             stream = open();
-            if (!stream)
-                return 1;
+            failedOpens += stream ? 0 : 1;
             ++switches;
             nextSwitch += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                 std::chrono::duration<double>(options.switchSeconds));
         }
-        if (engine.data(stream, fft.data(), DataFft1024) > 0) {
+        if (stream && engine.data(stream, fft.data(), DataFft1024) > 0) {
             spectrum.frame(fft, QSize(460, 40), Qt::black,
                            SpectrumRenderer::fromWindowsColor(SpectrumRenderer::DefaultColor));
             ++frames;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    const bool playing = engine.isActive(stream) != ActiveStopped;
-    engine.freeStream(stream);
+    const bool playing = stream && engine.isActive(stream) != ActiveStopped;
+    if (stream)
+        engine.freeStream(stream);
+    if (failedOpens > 0)
+        std::fprintf(stderr, "%d of %d station changes could not open the station\n", failedOpens, switches);
     if (!playing) {
         std::fprintf(stderr, "the stream stopped\n");
         return 1;
