@@ -1,45 +1,51 @@
 #pragma once
 
-#include <QImage>
-#include <QWidget>
+#include <QOpenGLWidget>
+
+struct mpv_render_context;
 
 namespace kes {
 
 class TvPlayer;
-class TvVideoSurface;
 
-// A TvPlayer's video in a widget: holds the native window the video is
-// drawn in (TvVideoSurface) and takes the mouse for it. Widgets shown over
-// the video must be native windows themselves to stay on top of it.
-class TvVideoWidget : public QWidget {
+// Draws a TvPlayer's video with libmpv's render API. libmpv asks for a new
+// frame from its own thread; the request is handed to the user-interface
+// thread, which repaints. The render context follows the widget's GL
+// context, which Qt replaces when the widget changes windows (full screen).
+class TvVideoWidget : public QOpenGLWidget {
     Q_OBJECT
 public:
     explicit TvVideoWidget(TvPlayer &player, QWidget *parent = nullptr);
+    ~TvVideoWidget() override;
 
-    // Whether this desktop can show OpenGL video (not the offscreen or
+    // Whether this desktop can show an OpenGL widget (not the offscreen or
     // minimal platforms, and an OpenGL context can be made).
     static bool isSupported();
 
     // Frames drawn since the player last opened a stream.
-    int framesDrawn() const;
-    // The picture as it shows now.
-    QImage grabFramebuffer();
+    int framesDrawn() const { return m_frames; }
 
 Q_SIGNALS:
     void doubleClicked();
     // The first frame of the current stream is on the screen.
     void firstFrameDrawn();
-    // A drawn frame went to the screen.
-    void frameSwapped();
-    // The video's native window was shown: it is now on top of the native
-    // windows beside it.
-    void surfaceShown();
 
 protected:
+    void initializeGL() override;
+    void paintGL() override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    TvVideoSurface *m_surface = nullptr;
+    void releaseRenderer();
+    void contextGoing();
+    void onFrameReady();
+
+    TvPlayer &m_player;
+    mpv_render_context *m_render = nullptr;
+    int m_frames = 0;
+    qint64 m_lostTrack = 0;      // shown when the renderer went: selected again
+    bool m_hasVideo = false;     // the current stream has shown its video size
+    bool m_framePending = false; // libmpv has a new frame to draw
 };
 
 } // namespace kes

@@ -12,6 +12,8 @@
 #include "app/MainWindow.h"
 #include "app/SettingsDialog.h"
 #include "app/TrayMenu.h"
+#include "app/TvPage.h"
+#include "app/TvPlayerView.h"
 #include "app/UserDataSeeder.h"
 #include "platform/Clock.h"
 #include "platform/NetworkState.h"
@@ -52,7 +54,8 @@ QString site()
 
 QByteArray page(const char *title)
 {
-    return QByteArray("<!doctype html><html><head><title>") + title + "</title></head><body>" + title + "</body></html>";
+    return QByteArray("<!doctype html><html><head><title>") + title + "</title></head><body>" + title
+           + "</body></html>";
 }
 
 } // namespace
@@ -80,10 +83,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(root + "/book/index.html", page("magazines")));
         QVERIFY(writeFile(root + "/1.html", page("neutral")));
     }
-    void cleanupTestCase()
-    {
-        QDir(TestPeers::value("HTTP_ROOT") + QLatin1Char('/') + SiteFolder).removeRecursively();
-    }
+    void cleanupTestCase() { QDir(TestPeers::value("HTTP_ROOT") + QLatin1Char('/') + SiteFolder).removeRecursively(); }
     void init()
     {
         m_app.prepare();
@@ -91,8 +91,8 @@ private Q_SLOTS:
         QByteArray services = "[site]\nroot=" + site().toUtf8() + "\n";
         services += "[reading]\nbeijing=" + TestPeers::httpBase().toUtf8() + "\ngroup=4711\n";
         services += "[mail]\nsupport=help@example.org\n";
-        services += "[ftp]\nhost=127.0.0.1:" + TestPeers::value("FTP_PORT").toUtf8() + "\nuser=kestrune\npassword="
-                    + TestPeers::value("FTP_PASSWORD").toUtf8() + "\n";
+        services += "[ftp]\nhost=127.0.0.1:" + TestPeers::value("FTP_PORT").toUtf8()
+                    + "\nuser=kestrune\npassword=" + TestPeers::value("FTP_PASSWORD").toUtf8() + "\n";
         QVERIFY(writeFile(m_app.dataPath("services.ini"), services));
         NetworkState::force(NetworkState::Forced::Online);
         QVERIFY(m_app.open());
@@ -103,6 +103,17 @@ private Q_SLOTS:
     {
         m_app.reset();
         NetworkState::force(NetworkState::Forced::No);
+    }
+
+    // A web page opens in a window that has shown the TV page's video: a
+    // native window, with native widgets over it.
+    void pagesOpenAfterTheTvVideo()
+    {
+        window().mainPages()->setCurrentIndex(4);
+        QTRY_VERIFY(window().tvPage()->playerView()->video());
+        m_app.clickNode(m_app.session->tree().findFirst("听力快车"));
+        QCOMPARE(pageShown(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(window().listeningPage()->browser()->view()->title(), QString("listening"), 60000);
     }
 
     void pagesSwitchWithTheirCaptions()
@@ -150,7 +161,7 @@ private Q_SLOTS:
         QCOMPARE(window().categoryTree()->currentIndex().data().toString(), QString("所有电台"));
         QVERIFY(trayPlaybackEntriesShown());
         QCOMPARE(listening->browser()->requestedUrl(), QUrl(site() + "/1.html"));
-        QVERIFY(listening->browser()->view()); // kept, not reloaded into a fresh browser
+        QVERIFY(listening->browser()->view());    // kept, not reloaded into a fresh browser
         QVERIFY(!listening->isActivityRunning()); // nothing starts it again
 
         // The e-reader page's own way back, and the magazines page's.
@@ -188,16 +199,19 @@ private Q_SLOTS:
         click(window().listeningPage()->transcriptButton());
         click(window().listeningPage()->recordingButton());
         Clock::install(nullptr);
-        QCOMPARE(m_opened, (QList<QUrl>{QUrl(site() + "/pdfjs/index.html?file=tnyt.pdf"),
-                                        QUrl(TestPeers::httpBase() + "/bjwb/mobile/2024/20250305/20250305_m.html#page0"),
-                                        QUrl(site() + "/voan/mp3/voa.docx"), QUrl(site() + "/voan/mp3/voa.mp3")}));
+        QCOMPARE(m_opened,
+                 (QList<QUrl>{QUrl(site() + "/pdfjs/index.html?file=tnyt.pdf"),
+                              QUrl(TestPeers::httpBase() + "/bjwb/mobile/2024/20250305/20250305_m.html#page0"),
+                              QUrl(site() + "/voan/mp3/voa.docx"), QUrl(site() + "/voan/mp3/voa.mp3")}));
 
         click(window().listeningPage()->magazinesButton());
         click(magazines->backIssuesButton());
         QCOMPARE(m_app.prompter->messages.size(), 1);
         const Prompter::Message message = m_app.prompter->messages.first();
-        QCOMPARE(message.text,
-                 QString("请从百度网盘客户端添加群号：4711 查看过期刊物。如发生错误，请邮件至：help@example.org 寻求帮助！"));
+        QCOMPARE(
+            message.text,
+            QString(
+                "请从百度网盘客户端添加群号：4711 查看过期刊物。如发生错误，请邮件至：help@example.org 寻求帮助！"));
         QCOMPARE(message.caption, QString("Kestrune"));
         QCOMPARE(message.icon, Prompter::Icon::Information);
         QVERIFY(message.topmost);

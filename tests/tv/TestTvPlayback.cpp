@@ -27,7 +27,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -72,14 +71,6 @@ Picture look(const QImage &image)
         }
     }
     return {int(seen.count(true)), all ? double(lit) / double(all) : 0};
-}
-
-// The colour the screen shows at a point of a widget, whatever native window
-// is on top there.
-QColor onScreen(QWidget *widget, QPoint point)
-{
-    const QPoint global = widget->mapToGlobal(point);
-    return widget->screen()->grabWindow(0, global.x(), global.y(), 1, 1).toImage().pixelColor(0, 0);
 }
 
 } // namespace
@@ -180,14 +171,6 @@ private Q_SLOTS:
         page->playerView()->pauseButton()->click();
         QVERIFY(QTest::qWaitFor([this] { return tv().pagePlayer().state() == TvPlayer::State::Paused; }, 5000));
         QVERIFY(page->playerView()->statusText()->isVisible());
-        // The text and the bar show over the video, not under it.
-        {
-            TvPlayerView *view = page->playerView();
-            const QRect box = view->statusText()->geometry();
-            QTRY_COMPARE(onScreen(view, QPoint(box.left() + 2, box.center().y())), QColor(24, 24, 24));
-            const QWidget *bar = view->controlBar();
-            QCOMPARE(onScreen(view, QPoint(bar->width() * 7 / 10, bar->geometry().center().y())), QColor(32, 32, 32));
-        }
         page->playerView()->pauseButton()->click();
         QVERIFY(QTest::qWaitFor([this] { return tv().pagePlayer().state() == TvPlayer::State::Playing; }, 5000));
         page->playerView()->volumeSlider()->setValue(0);
