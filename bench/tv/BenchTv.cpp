@@ -55,7 +55,7 @@ int main(int argc, char **argv)
     window.resize(TvWindow::normalSize());
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *view = new TvPlayerView(player);
+    auto *view = new TvPlayerView(player, TvVideoWidget::Drawing::Native);
     layout->addWidget(view);
     window.show();
     note("window shown");

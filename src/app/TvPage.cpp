@@ -39,7 +39,8 @@ TvPage::TvPage(TvController &tv, QWidget *parent)
     m_recommended->addItems(TvList::initialItems());
     toolbar->addWidget(m_recommended);
     column->addLayout(toolbar);
-    m_view = new TvPlayerView(tv.pagePlayer());
+    // The main window holds the reading room's web views: no native video.
+    m_view = new TvPlayerView(tv.pagePlayer(), TvVideoWidget::Drawing::Composed);
     column->addWidget(m_view, 1);
 
     connect(m_previous, &QToolButton::clicked, &tv, &TvController::previous);

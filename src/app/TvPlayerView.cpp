@@ -9,16 +9,20 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace kes {
 
 namespace {
 constexpr int BarHeight = 30;
 constexpr int BarHideMs = 2500;
+constexpr int StatusMargin = 10;
 } // namespace
 
-TvPlayerView::TvPlayerView(TvPlayer &player, QWidget *parent)
+TvPlayerView::TvPlayerView(TvPlayer &player, TvVideoWidget::Drawing drawing, QWidget *parent)
     : QWidget(parent)
     , m_player(player)
+    , m_drawing(drawing)
 {
     setFocusPolicy(Qt::StrongFocus);
     QPalette black = palette();
@@ -32,7 +36,9 @@ TvPlayerView::TvPlayerView(TvPlayer &player, QWidget *parent)
     m_status->setAlignment(Qt::AlignCenter);
     m_status->setWordWrap(true);
     m_status->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_status->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: 14px;"));
+    m_status->setStyleSheet(
+        QStringLiteral("color: white; background: rgb(24, 24, 24); font-size: 14px; padding: 6px 12px;"));
+    showOverVideo(m_status);
 
     m_bar = new QWidget(this);
     m_bar->setAutoFillBackground(true);
@@ -41,6 +47,7 @@ TvPlayerView::TvPlayerView(TvPlayer &player, QWidget *parent)
     barPalette.setColor(QPalette::WindowText, Qt::white);
     barPalette.setColor(QPalette::ButtonText, Qt::white);
     m_bar->setPalette(barPalette);
+    showOverVideo(m_bar);
     auto *row = new QHBoxLayout(m_bar);
     row->setContentsMargins(6, 2, 6, 2);
     m_pause = new QToolButton(m_bar);
@@ -79,8 +86,18 @@ TvPlayerView::TvPlayerView(TvPlayer &player, QWidget *parent)
     showState();
 }
 
-// The video surface comes with the first show: an OpenGL widget turns its
-// whole window into an OpenGL one, which a desktop without OpenGL cannot draw.
+// Over a native video surface, a widget shows only as a native window of its
+// own (without making the windows it sits in native).
+void TvPlayerView::showOverVideo(QWidget *widget)
+{
+    if (m_drawing != TvVideoWidget::Drawing::Native)
+        return;
+    widget->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    widget->setAttribute(Qt::WA_NativeWindow);
+}
+
+// The video comes with the first show, so that a view never shown costs no
+// OpenGL; a desktop without OpenGL shows a message instead.
 void TvPlayerView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -92,11 +109,12 @@ void TvPlayerView::showEvent(QShowEvent *event)
         showState();
         return;
     }
-    m_video = new TvVideoWidget(m_player, this);
+    m_video = new TvVideoWidget(m_player, m_drawing, this);
     m_video->setMouseTracking(true);
     m_video->installEventFilter(this);
     connect(m_video, &TvVideoWidget::doubleClicked, this, [this] { setFullScreenView(!m_fullScreen); });
     connect(m_video, &TvVideoWidget::firstFrameDrawn, this, &TvPlayerView::showState);
+    connect(m_video, &TvVideoWidget::surfaceShown, this, &TvPlayerView::place);
     m_video->show();
     showState();
 }
@@ -123,7 +141,12 @@ void TvPlayerView::place()
         m_video->setGeometry(rect());
     const int barTop = height() - BarHeight;
     m_bar->setGeometry(0, barTop, width(), BarHeight);
-    m_status->setGeometry(10, 0, width() - 20, barTop);
+    // A box around the text in the middle of the picture: it hides no more
+    // of the video than it must.
+    const int widest = std::max(0, width() - 2 * StatusMargin);
+    const int boxWidth = std::min(widest, m_status->sizeHint().width());
+    const int boxHeight = std::min(std::max(0, barTop), m_status->heightForWidth(boxWidth));
+    m_status->setGeometry((width() - boxWidth) / 2, (barTop - boxHeight) / 2, boxWidth, boxHeight);
     m_status->raise();
     m_bar->raise();
 }
@@ -152,6 +175,8 @@ void TvPlayerView::setFullScreenView(bool on)
         m_barTimer.stop();
         m_bar->show();
     }
+    // Native windows were moved: the video may now lie over the bar.
+    place();
     setFocus();
 }
 

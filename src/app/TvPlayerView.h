@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/TvVideoWidget.h"
+
 #include <QTimer>
 #include <QWidget>
 
@@ -10,7 +12,6 @@ class QToolButton;
 namespace kes {
 
 class TvPlayer;
-class TvVideoWidget;
 
 // A TV player on the screen: the video, a line of plain text over it while
 // no picture shows (connecting, buffering, paused, errors), and a small bar
@@ -19,7 +20,8 @@ class TvVideoWidget;
 class TvPlayerView : public QWidget {
     Q_OBJECT
 public:
-    explicit TvPlayerView(TvPlayer &player, QWidget *parent = nullptr);
+    // The drawing: Native where the window holds no web views.
+    TvPlayerView(TvPlayer &player, TvVideoWidget::Drawing drawing, QWidget *parent = nullptr);
 
     TvPlayer &player() { return m_player; }
     // Null until the view is first shown (and where OpenGL is missing).
@@ -39,11 +41,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void showOverVideo(QWidget *widget);
     void showState();
     void place();
     void revealBar();
 
     TvPlayer &m_player;
+    TvVideoWidget::Drawing m_drawing;
     TvVideoWidget *m_video = nullptr;
     QLabel *m_status = nullptr;
     QWidget *m_bar = nullptr;

@@ -1,39 +1,64 @@
 #include "app/TvVideoWidget.h"
 
-#include "tv/TvPlayer.h"
-
-#include <mpv/render_gl.h>
+#include "app/TvVideoCanvas.h"
+#include "app/TvVideoRenderer.h"
+#include "app/TvVideoSurface.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QOpenGLContext>
-#include <QOpenGLFunctions>
+#include <QVBoxLayout>
 
 namespace kes {
 
-namespace {
-
-void *procAddress(void *, const char *name)
-{
-    QOpenGLContext *context = QOpenGLContext::currentContext();
-    return context ? reinterpret_cast<void *>(context->getProcAddress(name)) : nullptr;
-}
-
-} // namespace
-
-TvVideoWidget::TvVideoWidget(TvPlayer &player, QWidget *parent)
-    : QOpenGLWidget(parent)
-    , m_player(player)
+TvVideoWidget::TvVideoWidget(TvPlayer &player, Drawing drawing, QWidget *parent)
+    : QWidget(parent)
+    , m_renderer(new TvVideoRenderer(player, this))
 {
     setMinimumSize(64, 48);
-    connect(&player, &TvPlayer::videoStarted, this, [this] { m_hasVideo = true; });
-    connect(&player, &TvPlayer::stateChanged, this, [this](TvPlayer::State state) {
-        if (state == TvPlayer::State::Opening) {
-            m_frames = 0;
-            m_hasVideo = false;
-        }
-        update();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (drawing == Drawing::Native)
+        holdSurface();
+    else
+        holdCanvas();
+    connect(m_renderer, &TvVideoRenderer::firstFrameDrawn, this, &TvVideoWidget::firstFrameDrawn);
+}
+
+TvVideoWidget::~TvVideoWidget()
+{
+    // The drawing frees its renderer's OpenGL objects: it goes first.
+    delete m_drawing;
+}
+
+void TvVideoWidget::holdSurface()
+{
+    m_surface = new TvVideoSurface(*m_renderer);
+    // The container owns the surface from here on.
+    QWidget *container = QWidget::createWindowContainer(m_surface, this);
+    // The surface takes no input; the mouse over it comes to this widget.
+    container->setAttribute(Qt::WA_TransparentForMouseEvents);
+    container->setFocusPolicy(Qt::NoFocus);
+    // A native window beside the ones shown over the video (same native
+    // parent), so that raising those puts them above the video.
+    container->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    container->setAttribute(Qt::WA_NativeWindow);
+    layout()->addWidget(container);
+    m_drawing = container;
+    connect(m_surface, &QOpenGLWindow::frameSwapped, this, &TvVideoWidget::frameSwapped);
+    connect(m_surface, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (visible)
+            Q_EMIT surfaceShown();
     });
+}
+
+void TvVideoWidget::holdCanvas()
+{
+    m_canvas = new TvVideoCanvas(*m_renderer, this);
+    m_canvas->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout()->addWidget(m_canvas);
+    m_drawing = m_canvas;
+    connect(m_canvas, &QOpenGLWidget::frameSwapped, this, &TvVideoWidget::frameSwapped);
 }
 
 bool TvVideoWidget::isSupported()
@@ -48,102 +73,21 @@ bool TvVideoWidget::isSupported()
     return supported;
 }
 
-TvVideoWidget::~TvVideoWidget()
+int TvVideoWidget::framesDrawn() const
 {
-    makeCurrent();
-    releaseRenderer();
-    doneCurrent();
-    // The base class destroys the context after this object is gone: its
-    // signal must no longer reach this object's slot.
-    if (QOpenGLContext *current = context())
-        disconnect(current, nullptr, this, nullptr);
+    return m_renderer->framesDrawn();
 }
 
-void TvVideoWidget::releaseRenderer()
+QImage TvVideoWidget::grabFramebuffer()
 {
-    if (!m_render)
-        return;
-    m_lostTrack = m_player.isActive() ? m_player.videoTrack() : 0;
-    mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
-    mpv_render_context_free(m_render);
-    m_render = nullptr;
-    m_player.setVideoOutput(TvPlayer::VideoOutput::Awaited);
-}
-
-void TvVideoWidget::contextGoing()
-{
-    makeCurrent();
-    releaseRenderer();
-    doneCurrent();
-}
-
-void TvVideoWidget::initializeGL()
-{
-    // The context goes when the widget moves to another window; the renderer
-    // must go with it, while the context is still current.
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TvVideoWidget::contextGoing, Qt::UniqueConnection);
-    if (!m_player.isReady() || m_render)
-        return;
-    mpv_opengl_init_params glInit{&procAddress, nullptr};
-    const char *api = MPV_RENDER_API_TYPE_OPENGL;
-    mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(api)},
-                                 {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glInit},
-                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (mpv_render_context_create(&m_render, m_player.handle(), params) < 0) {
-        qWarning("TV player: no OpenGL renderer");
-        m_render = nullptr;
-        m_player.setVideoOutput(TvPlayer::VideoOutput::None);
-        return;
-    }
-    mpv_render_context_set_update_callback(
-        m_render,
-        [](void *widget) {
-            QMetaObject::invokeMethod(static_cast<TvVideoWidget *>(widget), &TvVideoWidget::onFrameReady,
-                                      Qt::QueuedConnection);
-        },
-        this);
-    if (m_lostTrack > 0) {
-        m_player.selectVideoTrack(m_lostTrack);
-        m_lostTrack = 0;
-    }
-    // A stream opened before the renderer existed goes on now.
-    m_player.setVideoOutput(TvPlayer::VideoOutput::Attached);
-}
-
-void TvVideoWidget::onFrameReady()
-{
-    if (m_render && (mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME)) {
-        m_framePending = true;
-        update();
-    }
-}
-
-void TvVideoWidget::paintGL()
-{
-    if (!m_render) {
-        QOpenGLFunctions *gl = context()->functions();
-        gl->glClearColor(0, 0, 0, 1);
-        gl->glClear(GL_COLOR_BUFFER_BIT);
-        return;
-    }
-    const qreal ratio = devicePixelRatioF();
-    mpv_opengl_fbo fbo{int(defaultFramebufferObject()), int(width() * ratio), int(height() * ratio), 0};
-    int flipY = 1;
-    mpv_render_param params[]
-        = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo}, {MPV_RENDER_PARAM_FLIP_Y, &flipY}, {MPV_RENDER_PARAM_INVALID, nullptr}};
-    mpv_render_context_render(m_render, params);
-    if (m_framePending && m_hasVideo) {
-        m_framePending = false;
-        if (++m_frames == 1)
-            Q_EMIT firstFrameDrawn();
-    }
+    return m_surface ? m_surface->grabFrame() : m_canvas->grabFramebuffer();
 }
 
 void TvVideoWidget::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
         Q_EMIT doubleClicked();
-    QOpenGLWidget::mouseDoubleClickEvent(event);
+    QWidget::mouseDoubleClickEvent(event);
 }
 
 } // namespace kes

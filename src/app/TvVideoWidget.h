@@ -1,51 +1,61 @@
 #pragma once
 
-#include <QOpenGLWidget>
-
-struct mpv_render_context;
+#include <QImage>
+#include <QWidget>
 
 namespace kes {
 
 class TvPlayer;
+class TvVideoCanvas;
+class TvVideoRenderer;
+class TvVideoSurface;
 
-// Draws a TvPlayer's video with libmpv's render API. libmpv asks for a new
-// frame from its own thread; the request is handed to the user-interface
-// thread, which repaints. The render context follows the widget's GL
-// context, which Qt replaces when the widget changes windows (full screen).
-class TvVideoWidget : public QOpenGLWidget {
+// A TvPlayer's video in a widget, drawn in one of two ways (see
+// TvVideoCanvas and TvVideoSurface). The widget takes the mouse for the
+// video. Over a native surface, widgets must be native windows themselves to
+// stay on top of it.
+class TvVideoWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit TvVideoWidget(TvPlayer &player, QWidget *parent = nullptr);
+    enum class Drawing {
+        Composed, // an OpenGL widget: for windows that hold web views
+        Native,   // a native window: half the CPU with software OpenGL
+    };
+
+    TvVideoWidget(TvPlayer &player, Drawing drawing, QWidget *parent = nullptr);
     ~TvVideoWidget() override;
 
-    // Whether this desktop can show an OpenGL widget (not the offscreen or
+    // Whether this desktop can show OpenGL video (not the offscreen or
     // minimal platforms, and an OpenGL context can be made).
     static bool isSupported();
 
+    Drawing drawing() const { return m_surface ? Drawing::Native : Drawing::Composed; }
     // Frames drawn since the player last opened a stream.
-    int framesDrawn() const { return m_frames; }
+    int framesDrawn() const;
+    // The picture as it shows now.
+    QImage grabFramebuffer();
 
 Q_SIGNALS:
     void doubleClicked();
     // The first frame of the current stream is on the screen.
     void firstFrameDrawn();
+    // A drawn frame went to the screen.
+    void frameSwapped();
+    // The native surface was shown: it is now above the native windows
+    // beside it, which must be raised again.
+    void surfaceShown();
 
 protected:
-    void initializeGL() override;
-    void paintGL() override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    void releaseRenderer();
-    void contextGoing();
-    void onFrameReady();
+    void holdSurface();
+    void holdCanvas();
 
-    TvPlayer &m_player;
-    mpv_render_context *m_render = nullptr;
-    int m_frames = 0;
-    qint64 m_lostTrack = 0;      // shown when the renderer went: selected again
-    bool m_hasVideo = false;     // the current stream has shown its video size
-    bool m_framePending = false; // libmpv has a new frame to draw
+    TvVideoRenderer *m_renderer = nullptr;
+    TvVideoSurface *m_surface = nullptr;
+    TvVideoCanvas *m_canvas = nullptr;
+    QWidget *m_drawing = nullptr; // the canvas or the surface's container
 };
 
 } // namespace kes

@@ -28,7 +28,8 @@ TvWindow::TvWindow(TvController &tv, const TvController::WindowFields &fields, Q
     });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new TvPlayerView(*m_player);
+    // A window of its own, without web views: the video in a native window.
+    m_view = new TvPlayerView(*m_player, TvVideoWidget::Drawing::Native);
     layout->addWidget(m_view);
 }
 

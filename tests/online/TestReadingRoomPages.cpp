@@ -14,12 +14,14 @@
 #include "app/TrayMenu.h"
 #include "app/TvPage.h"
 #include "app/TvPlayerView.h"
+#include "app/TvWindow.h"
 #include "app/UserDataSeeder.h"
 #include "platform/Clock.h"
 #include "platform/NetworkState.h"
 #include "settings/Settings.h"
 #include "support/TestPeers.h"
 #include "support/WindowFixture.h"
+#include "tv/TvPlayer.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -105,12 +107,17 @@ private Q_SLOTS:
         NetworkState::force(NetworkState::Forced::No);
     }
 
-    // A web page opens in a window that has shown the TV page's video: a
-    // native window, with native widgets over it.
+    // A web page opens in a window that has shown the TV page's video, while
+    // a TV window's native video surface is open beside it.
     void pagesOpenAfterTheTvVideo()
     {
         window().mainPages()->setCurrentIndex(4);
         QTRY_VERIFY(window().tvPage()->playerView()->video());
+        TvPlayer player;
+        TvPlayerView tvWindowView(player, TvVideoWidget::Drawing::Native);
+        tvWindowView.resize(TvWindow::normalSize());
+        tvWindowView.show();
+        QTRY_VERIFY(tvWindowView.video());
         m_app.clickNode(m_app.session->tree().findFirst("听力快车"));
         QCOMPARE(pageShown(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(window().listeningPage()->browser()->view()->title(), QString("listening"), 60000);

@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -71,6 +72,14 @@ Picture look(const QImage &image)
         }
     }
     return {int(seen.count(true)), all ? double(lit) / double(all) : 0};
+}
+
+// The colour the screen shows at a point of a widget, whatever native window
+// is on top there.
+QColor onScreen(QWidget *widget, QPoint point)
+{
+    const QPoint global = widget->mapToGlobal(point);
+    return widget->screen()->grabWindow(0, global.x(), global.y(), 1, 1).toImage().pixelColor(0, 0);
 }
 
 } // namespace
@@ -230,6 +239,20 @@ private Q_SLOTS:
         QCOMPARE(window().mainPages()->currentIndex(), 0);
         verifyBars(first->playerView());
         verifyTone(sink);
+        QCOMPARE(first->playerView()->video()->drawing(), TvVideoWidget::Drawing::Native);
+        // The text and the bar show over the native video, not under it.
+        {
+            TvPlayerView *view = first->playerView();
+            const QWidget *bar = view->controlBar();
+            QTRY_COMPARE(onScreen(view, QPoint(bar->width() * 7 / 10, bar->geometry().center().y())),
+                         QColor(32, 32, 32));
+            view->pauseButton()->click();
+            QTRY_VERIFY(view->statusText()->isVisible());
+            const QRect box = view->statusText()->geometry();
+            QTRY_COMPARE(onScreen(view, QPoint(box.left() + 2, box.center().y())), QColor(24, 24, 24));
+            view->pauseButton()->click();
+            QTRY_COMPARE(first->player().state(), TvPlayer::State::Playing);
+        }
 
         // The size setting acts on the open window.
         settings().setValue(SettingKey::TvWindowSize, 2);
@@ -267,7 +290,7 @@ private Q_SLOTS:
         player.play(m_bars);
         QVERIFY(QTest::qWaitFor([&player] { return player.state() == TvPlayer::State::Playing; }, 15000));
         verifyTone(sink);
-        TvPlayerView view(player);
+        TvPlayerView view(player, TvVideoWidget::Drawing::Native);
         view.resize(TvWindow::normalSize());
         view.show();
         verifyBars(&view);

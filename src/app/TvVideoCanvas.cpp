@@ -1,0 +1,49 @@
+#include "app/TvVideoCanvas.h"
+
+#include "app/TvVideoRenderer.h"
+
+#include <QOpenGLContext>
+
+namespace kes {
+
+TvVideoCanvas::TvVideoCanvas(TvVideoRenderer &renderer, QWidget *parent)
+    : QOpenGLWidget(parent)
+    , m_renderer(renderer)
+{
+    connect(&renderer, &TvVideoRenderer::frameRequested, this, qOverload<>(&QWidget::update));
+}
+
+TvVideoCanvas::~TvVideoCanvas()
+{
+    makeCurrent();
+    m_renderer.release();
+    doneCurrent();
+    // The base class destroys the context after this object is gone: its
+    // signal must no longer reach this object's slot.
+    if (QOpenGLContext *current = context())
+        disconnect(current, nullptr, this, nullptr);
+}
+
+void TvVideoCanvas::contextGoing()
+{
+    makeCurrent();
+    m_renderer.release();
+    doneCurrent();
+}
+
+void TvVideoCanvas::initializeGL()
+{
+    // The context goes when the widget moves to another window; the renderer
+    // must go with it, while the context is still current.
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TvVideoCanvas::contextGoing, Qt::UniqueConnection);
+    m_renderer.attach();
+}
+
+void TvVideoCanvas::paintGL()
+{
+    // A player made ready after the context was.
+    m_renderer.attach();
+    m_renderer.paint(int(defaultFramebufferObject()), size() * devicePixelRatioF());
+}
+
+} // namespace kes
