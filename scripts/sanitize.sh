@@ -15,9 +15,10 @@ kinds=("$@")
 jobs=$(nproc)
 
 configure() { # DIR SANITIZERS
-  # -O1: reports keep readable stacks, and the build takes far less time than -O2.
+  # -O1: reports keep readable stacks, and the build takes far less time than
+  # -O2; -g1: line tables are all a report's stack needs.
   cmake -S "$top" -B "$1" -DKES_SANITIZE="$2" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" >/dev/null
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >/dev/null
 }
 
 # The display the GUI tests use, as scripts/test.sh runs the suite.
@@ -33,9 +34,10 @@ asan() {
   export ASAN_OPTIONS="detect_leaks=1"
   export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-  # The private-checkout test copies the source tree and builds nothing: no
-  # sanitized code of its own.
-  run_ctest "$dir" -E '^peers\.private_checkout$'
+  # Left out: the private-checkout test copies the source tree and builds
+  # nothing (no sanitized code of its own); the long run checks resident
+  # memory, which ASan's quarantine of freed blocks makes grow by design.
+  run_ctest "$dir" -E '^(peers\.private_checkout|test_long_run)$'
 }
 
 tsan() {

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <malloc.h>
 #include <thread>
 #include <vector>
 
@@ -89,6 +90,9 @@ Reading read()
 
 int main(int argc, char **argv)
 {
+    // As the program does (src/app/main.cpp): stream threads share two
+    // malloc arenas instead of keeping freed memory in one each.
+    mallopt(M_ARENA_MAX, 2);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     Options options;

@@ -17,11 +17,18 @@
 #include <QTimer>
 
 #include <clocale>
+#include <malloc.h>
 
 using namespace kes;
 
 int main(int argc, char **argv)
 {
+    // Every station change starts new stream threads, and glibc gives new
+    // threads malloc arenas of their own (up to eight per core), each of
+    // which keeps its freed memory: over a long evening of switching, the
+    // program's resident memory grew in steps by several megabytes. Two
+    // arenas serve the few threads that allocate at once.
+    mallopt(M_ARENA_MAX, 2);
     // The embedded web pages share the window's OpenGL contexts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
