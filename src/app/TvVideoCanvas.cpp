@@ -15,16 +15,14 @@ TvVideoCanvas::TvVideoCanvas(TvVideoRenderer &renderer, QWidget *parent)
 
 TvVideoCanvas::~TvVideoCanvas()
 {
-    makeCurrent();
-    m_renderer.release();
-    doneCurrent();
+    releaseRenderer();
     // The base class destroys the context after this object is gone: its
     // signal must no longer reach this object's slot.
     if (QOpenGLContext *current = context())
         disconnect(current, nullptr, this, nullptr);
 }
 
-void TvVideoCanvas::contextGoing()
+void TvVideoCanvas::releaseRenderer()
 {
     makeCurrent();
     m_renderer.release();
@@ -35,7 +33,7 @@ void TvVideoCanvas::initializeGL()
 {
     // The context goes when the widget moves to another window; the renderer
     // must go with it, while the context is still current.
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TvVideoCanvas::contextGoing, Qt::UniqueConnection);
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TvVideoCanvas::releaseRenderer, Qt::UniqueConnection);
     m_renderer.attach();
 }
 

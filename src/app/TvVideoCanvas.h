@@ -23,7 +23,8 @@ protected:
     void paintGL() override;
 
 private:
-    void contextGoing();
+    // Frees the renderer with this widget's context made current.
+    void releaseRenderer();
 
     TvVideoRenderer &m_renderer;
 };

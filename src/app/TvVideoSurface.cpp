@@ -17,11 +17,16 @@ TvVideoSurface::TvVideoSurface(TvVideoRenderer &renderer)
 
 TvVideoSurface::~TvVideoSurface()
 {
-    if (m_renderer.isAttached()) {
-        makeCurrent();
-        m_renderer.release();
-        doneCurrent();
-    }
+    releaseRenderer();
+}
+
+void TvVideoSurface::releaseRenderer()
+{
+    if (!m_renderer.isAttached())
+        return;
+    makeCurrent();
+    m_renderer.release();
+    doneCurrent();
 }
 
 // The renderer's OpenGL objects go while the surface they belong to is still
@@ -29,13 +34,10 @@ TvVideoSurface::~TvVideoSurface()
 // could free nothing. A surface made again gets a new renderer.
 bool TvVideoSurface::event(QEvent *event)
 {
-    if (event->type() == QEvent::PlatformSurface && m_renderer.isAttached()
+    if (event->type() == QEvent::PlatformSurface
         && static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType()
-               == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
-        makeCurrent();
-        m_renderer.release();
-        doneCurrent();
-    }
+               == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
+        releaseRenderer();
     return QOpenGLWindow::event(event);
 }
 

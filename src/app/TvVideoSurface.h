@@ -28,6 +28,8 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // Frees the renderer with this window's context made current.
+    void releaseRenderer();
     QSize pixelSize() const;
 
     TvVideoRenderer &m_renderer;

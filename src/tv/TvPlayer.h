@@ -62,7 +62,7 @@ public:
     int volume() const { return m_volume; }
 
     // The video track shown (0: none). Video stops for good when its
-    // renderer goes (the widget changed windows); the new renderer selects
+    // renderer goes (its surface or context went); the new renderer selects
     // the track again.
     qint64 videoTrack() const;
     void selectVideoTrack(qint64 track);
