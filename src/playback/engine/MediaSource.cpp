@@ -1,5 +1,6 @@
 #include "playback/engine/MediaSource.h"
 
+#include "playback/engine/AudioFrameRun.h"
 #include "playback/engine/EngineConstants.h"
 #include "playback/engine/PlaylistParser.h"
 
@@ -297,12 +298,16 @@ int MediaSource::openInput(const std::string &url, Kind kind, int depth)
         fmt_->probesize = hls ? 1024 * 1024 : kNetStreamInfoBytes;
         fmt_->max_analyze_duration = 2 * AV_TIME_BASE;
     }
-    const AVInputFormat *forced = hls ? av_find_input_format("hls") : nullptr;
+    const AVInputFormat *format = hls ? av_find_input_format("hls") : nullptr;
     AVIOContext *customIo = (fmt_->flags & AVFMT_FLAG_CUSTOM_IO) ? fmt_->pb : nullptr;
-    int ret = avformat_open_input(&fmt_, url.c_str(), forced, &opts);
+    int ret = customIo && !format ? probeFormat(customIo, url, &format) : 0;
+    if (ret < 0)
+        avformat_free_context(fmt_);
+    else
+        ret = avformat_open_input(&fmt_, url.c_str(), format, &opts);
     av_dict_free(&opts);
     if (ret < 0) {
-        fmt_ = nullptr; // freed by the failed open
+        fmt_ = nullptr; // freed by the failed open, or above
         const bool connected = customIo != nullptr;
         if (customIo)
             avio_closep(&customIo);
@@ -316,6 +321,23 @@ int MediaSource::openInput(const std::string &url, Kind kind, int depth)
     resolved_ = url;
     hls_ = hls;
     return openDecoder();
+}
+
+int MediaSource::probeFormat(AVIOContext *io, const std::string &url, const AVInputFormat **format)
+{
+    *format = nullptr;
+    const int score = av_probe_input_buffer2(io, format, url.c_str(), nullptr, 0, fmt_->format_probesize);
+    if (score < 0 && score != AVERROR_INVALIDDATA)
+        return score;
+    // No format or only a weak guess: a content type of bare audio frames
+    // decides when the probed bytes hold a run of its frames. After the probe
+    // the I/O buffer holds those bytes from its start.
+    const std::string named = AudioFrameRun::demuxerForContentType(optionText(io, "mime_type"));
+    const bool weak = !*format || score <= AVPROBE_SCORE_EXTENSION / 2;
+    if (!named.empty() && weak && (!*format || named != (*format)->name)
+        && AudioFrameRun::holdsFrames(named, io->buf_ptr, std::size_t(io->buf_end - io->buf_ptr)))
+        *format = av_find_input_format(named.c_str());
+    return *format ? 0 : AVERROR_INVALIDDATA;
 }
 
 int MediaSource::openPlaylist(const std::string &url, const std::string &body, int depth)

@@ -13,6 +13,8 @@ struct SwrContext;
 struct AVPacket;
 struct AVFrame;
 struct AVDictionary;
+struct AVInputFormat;
+struct AVIOContext;
 
 namespace kes::engine {
 
@@ -73,6 +75,9 @@ public:
 private:
     int openInput(const std::string &url, Kind kind, int depth);
     int openPlaylist(const std::string &url, const std::string &body, int depth);
+    // The format of a stream read through our own I/O, left at its start;
+    // returns 0 or an FFmpeg error.
+    int probeFormat(AVIOContext *io, const std::string &url, const AVInputFormat **format);
     int openDecoder();
     void close();
     void readHeaders();

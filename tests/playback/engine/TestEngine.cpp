@@ -436,6 +436,9 @@ void TestEngine::networkKinds_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<uint>("ctype");
     QTest::addRow("icecast aac") << icecastUrl("tone.aac") << uint(CtypeAac);
+    // The live MP3 mount joined where FFmpeg's probe scores raw H.263 as high
+    // as MP3 (probe-tie.mp3 holds those bytes): the content type decides.
+    QTest::addRow("mp3 where the probe ties") << httpUrl("probe-tie.mp3") << uint(CtypeMp3);
     QTest::addRow("hls audio") << httpUrl("hls/audio.m3u8") << uint(CtypeAac);
     QTest::addRow("hls video with audio") << httpUrl("hls/video.m3u8") << uint(CtypeAac);
     QTest::addRow("http ogg file") << httpUrl("tone.ogg") << uint(CtypeOgg);

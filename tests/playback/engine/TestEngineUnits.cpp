@@ -1,6 +1,8 @@
+#include "playback/engine/AudioFrameRun.h"
 #include "playback/engine/PlaylistParser.h"
 #include "playback/engine/Spectrum.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <cmath>
@@ -20,6 +22,9 @@ private slots:
     void playlistDetection();
     void spectrumPeak_data();
     void spectrumPeak();
+    void frameRunContentTypes();
+    void frameRuns_data();
+    void frameRuns();
 };
 
 void TestEngineUnits::playlistEntries_data()
@@ -109,6 +114,81 @@ void TestEngineUnits::spectrumPeak()
     QVERIFY2(std::abs(out[std::size_t(peak)] - amplitude / 2) < 0.02 * amplitude,
              qPrintable(QString::number(out[std::size_t(peak)])));
     QVERIFY(out[std::size_t(bin + 10)] < 0.001);
+}
+
+void TestEngineUnits::frameRunContentTypes()
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"audio/mpeg", "mp3"}, {"Audio/MPEG; charset=UTF-8", "mp3"}, {"audio/x-mp3", "mp3"},
+        {"audio/aacp", "aac"}, {"audio/AAC ", "aac"},         {"audio/ogg", ""},
+        {"text/html", ""},     {"", ""}};
+    for (const auto &[type, demuxer] : cases)
+        QCOMPARE(AudioFrameRun::demuxerForContentType(type), demuxer);
+}
+
+namespace {
+
+// MPEG-1 layer III, 128 kbit/s, 44.1 kHz, joint stereo: 417 bytes a frame.
+const QByteArray kMp3Header("\xFF\xFB\x90\x44", 4);
+constexpr int kMp3FrameBytes = 417;
+// The same at 48 kHz: 384 bytes.
+const QByteArray kMp3Header48k("\xFF\xFB\x94\x44", 4);
+// ADTS, AAC LC, 44.1 kHz, stereo, 372 bytes a frame.
+const QByteArray kAdtsHeader("\xFF\xF1\x50\x80\x2E\x9F\xFC", 7);
+constexpr int kAdtsFrameBytes = 372;
+
+QByteArray frames(const QByteArray &header, int frameBytes, int count)
+{
+    QByteArray out;
+    for (int i = 0; i < count; ++i)
+        out += header + QByteArray(frameBytes - header.size(), '\x11');
+    return out;
+}
+
+} // namespace
+
+void TestEngineUnits::frameRuns_data()
+{
+    QTest::addColumn<QByteArray>("demuxer");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("holds");
+    const QByteArray partial(150, '\x55'); // the tail of a frame joined midway
+    const QByteArray eight = frames(kMp3Header, kMp3FrameBytes, 8);
+    QTest::addRow("mp3 joined mid-frame") << QByteArray("mp3") << partial + eight << true;
+    QTest::addRow("eighth frame cut after its header")
+        << QByteArray("mp3") << eight.left(7 * kMp3FrameBytes + 4) << true;
+    QTest::addRow("eighth header cut short") << QByteArray("mp3") << eight.left(7 * kMp3FrameBytes + 3) << false;
+    QTest::addRow("sample rate changes within the run")
+        << QByteArray("mp3") << frames(kMp3Header, kMp3FrameBytes, 4) + frames(kMp3Header48k, 384, 4) << false;
+    QTest::addRow("one byte lost between frames")
+        << QByteArray("mp3") << frames(kMp3Header, kMp3FrameBytes, 4) + frames(kMp3Header, kMp3FrameBytes, 4).mid(1)
+        << false;
+    QTest::addRow("adts joined mid-frame")
+        << QByteArray("aac") << partial + frames(kAdtsHeader, kAdtsFrameBytes, 8) << true;
+    QTest::addRow("mp3 frames are not adts") << QByteArray("aac") << eight << false;
+    QTest::addRow("adts frames are not mp3")
+        << QByteArray("mp3") << frames(kAdtsHeader, kAdtsFrameBytes, 8) << false;
+    QTest::addRow("html page") << QByteArray("mp3")
+                               << QByteArray("<!DOCTYPE html><html><body>").repeated(200) << false;
+    QByteArray noise(64 * 1024, '\0');
+    QRandomGenerator random(7);
+    for (char &c : noise)
+        c = char(random.bounded(256));
+    QTest::addRow("noise as mp3") << QByteArray("mp3") << noise << false;
+    QTest::addRow("noise as aac") << QByteArray("aac") << noise << false;
+    QTest::addRow("all sync bytes") << QByteArray("mp3") << QByteArray(4096, '\xFF') << false;
+    QTest::addRow("empty") << QByteArray("mp3") << QByteArray() << false;
+    QTest::addRow("other format") << QByteArray("ogg") << eight << false;
+}
+
+void TestEngineUnits::frameRuns()
+{
+    QFETCH(QByteArray, demuxer);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, holds);
+    // A copy of exactly that size, so reading past the end shows under ASan.
+    std::vector<std::uint8_t> exact(bytes.begin(), bytes.end());
+    QCOMPARE(AudioFrameRun::holdsFrames(demuxer.toStdString(), exact.data(), exact.size()), holds);
 }
 
 QTEST_GUILESS_MAIN(TestEngineUnits)
