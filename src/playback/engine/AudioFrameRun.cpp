@@ -57,24 +57,23 @@ std::string AudioFrameRun::demuxerForContentType(const std::string &contentType)
 
 std::size_t AudioFrameRun::mpegAudioFrameLength(const std::uint8_t *header)
 {
-    static constexpr int kBitrates[2][3][15] = {
-        // MPEG-1: layers I, II, III (kbit/s)
-        {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
-         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
-        // MPEG-2 and 2.5
-        {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
-         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
-         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
+    static constexpr int kBitrates[2][3][15] = {// MPEG-1: layers I, II, III (kbit/s)
+                                                {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+                                                 {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+                                                 {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+                                                // MPEG-2 and 2.5
+                                                {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+                                                 {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+                                                 {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
     static constexpr int kSampleRates[3] = {44100, 48000, 32000};
 
     const std::uint32_t h = bigEndian32(header);
-    const int version = (h >> 19) & 3; // 0: 2.5, 1: reserved, 2: MPEG-2, 3: MPEG-1
+    const int version = (h >> 19) & 3;   // 0: 2.5, 1: reserved, 2: MPEG-2, 3: MPEG-1
     const int layerBits = (h >> 17) & 3; // 1: III, 2: II, 3: I
     const int bitrateIndex = (h >> 12) & 15;
     const int rateIndex = (h >> 10) & 3;
-    if ((h & 0xffe00000) != 0xffe00000 || version == 1 || layerBits == 0 || bitrateIndex == 0
-        || bitrateIndex == 15 || rateIndex == 3 || (h & 3) == 2)
+    if ((h & 0xffe00000) != 0xffe00000 || version == 1 || layerBits == 0 || bitrateIndex == 0 || bitrateIndex == 15
+        || rateIndex == 3 || (h & 3) == 2)
         return 0;
     const bool mpeg1 = version == 3;
     const int layer = 4 - layerBits;

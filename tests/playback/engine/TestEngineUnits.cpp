@@ -118,10 +118,11 @@ void TestEngineUnits::spectrumPeak()
 
 void TestEngineUnits::frameRunContentTypes()
 {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"audio/mpeg", "mp3"}, {"Audio/MPEG; charset=UTF-8", "mp3"}, {"audio/x-mp3", "mp3"},
-        {"audio/aacp", "aac"}, {"audio/AAC ", "aac"},         {"audio/ogg", ""},
-        {"text/html", ""},     {"", ""}};
+    const std::vector<std::pair<std::string, std::string>> cases
+        = {{"audio/mpeg", "mp3"},  {"Audio/MPEG; charset=UTF-8", "mp3"},
+           {"audio/x-mp3", "mp3"}, {"audio/aacp", "aac"},
+           {"audio/AAC ", "aac"},  {"audio/ogg", ""},
+           {"text/html", ""},      {"", ""}};
     for (const auto &[type, demuxer] : cases)
         QCOMPARE(AudioFrameRun::demuxerForContentType(type), demuxer);
 }
@@ -166,10 +167,8 @@ void TestEngineUnits::frameRuns_data()
     QTest::addRow("adts joined mid-frame")
         << QByteArray("aac") << partial + frames(kAdtsHeader, kAdtsFrameBytes, 8) << true;
     QTest::addRow("mp3 frames are not adts") << QByteArray("aac") << eight << false;
-    QTest::addRow("adts frames are not mp3")
-        << QByteArray("mp3") << frames(kAdtsHeader, kAdtsFrameBytes, 8) << false;
-    QTest::addRow("html page") << QByteArray("mp3")
-                               << QByteArray("<!DOCTYPE html><html><body>").repeated(200) << false;
+    QTest::addRow("adts frames are not mp3") << QByteArray("mp3") << frames(kAdtsHeader, kAdtsFrameBytes, 8) << false;
+    QTest::addRow("html page") << QByteArray("mp3") << QByteArray("<!DOCTYPE html><html><body>").repeated(200) << false;
     QByteArray noise(64 * 1024, '\0');
     QRandomGenerator random(7);
     for (char &c : noise)
