@@ -12,7 +12,7 @@ build=${KES_FUZZ_BUILD_DIR:-$top/build-fuzz}
 seconds=${1:-5}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(cds component_stream tree_nodes filter ini playlist frame_run playlist_import stream_text zip update_offer)
+[ ${#targets[@]} -gt 0 ] || targets=(cds component_stream tree_nodes filter ini playlist frame_run playlist_import stream_text zip update_offer news)
 
 cmake -S "$top" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKES_BUILD_FUZZ=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
