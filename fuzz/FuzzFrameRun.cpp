@@ -5,6 +5,7 @@
 
 #include "playback/engine/AudioFrameRun.h"
 
+#include <algorithm>
 #include <vector>
 
 using kes::engine::AudioFrameRun;
@@ -18,10 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::copy(data, data + size, wider.begin() + 1);
         kes::fuzz::require(AudioFrameRun::holdsFrames(demuxer, wider.data(), wider.size()),
                            "a run of frames is found wherever it starts and whatever follows");
-    }
-    if (size >= 7) {
-        AudioFrameRun::mpegAudioFrameLength(data);
-        AudioFrameRun::adtsFrameLength(data);
     }
     return 0;
 }

@@ -1,12 +1,13 @@
 #include "playback/engine/AudioFrameRun.h"
 
-#include <algorithm>
-#include <cctype>
+#include "playback/engine/ContentType.h"
 
 namespace kes::engine {
 
 namespace {
 
+// Frames that must follow one another with the same stream parameters.
+constexpr int kFramesNeeded = 8;
 constexpr std::size_t kMpegHeaderBytes = 4;
 constexpr std::size_t kAdtsHeaderBytes = 7;
 
@@ -19,43 +20,9 @@ std::uint32_t bigEndian32(const std::uint8_t *p)
     return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
 }
 
-using FrameLength = std::size_t (*)(const std::uint8_t *);
-
-// Whether kFramesNeeded frames chain from offset; the last header must lie
-// wholly inside the bytes, its frame need not.
-bool chainsFrom(const std::uint8_t *data, std::size_t size, std::size_t offset, FrameLength frameLength,
-                std::size_t headerBytes, std::uint32_t fixedBits)
-{
-    const std::uint32_t first = bigEndian32(data + offset) & fixedBits;
-    for (int frames = 0; frames < AudioFrameRun::kFramesNeeded; ++frames) {
-        if (size - offset < headerBytes || (bigEndian32(data + offset) & fixedBits) != first)
-            return false;
-        const std::size_t length = frameLength(data + offset);
-        if (length == 0)
-            return false;
-        if (frames + 1 < AudioFrameRun::kFramesNeeded && length > size - offset)
-            return false;
-        offset += length;
-    }
-    return true;
-}
-
-} // namespace
-
-std::string AudioFrameRun::demuxerForContentType(const std::string &contentType)
-{
-    std::string type = contentType.substr(0, contentType.find(';'));
-    type.erase(std::remove_if(type.begin(), type.end(), [](unsigned char c) { return std::isspace(c); }), type.end());
-    std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (type == "audio/mpeg" || type == "audio/mp3" || type == "audio/x-mpeg" || type == "audio/mpeg3"
-        || type == "audio/x-mp3")
-        return "mp3";
-    if (type == "audio/aac" || type == "audio/aacp" || type == "audio/x-aac" || type == "audio/x-aacp")
-        return "aac";
-    return {};
-}
-
-std::size_t AudioFrameRun::mpegAudioFrameLength(const std::uint8_t *header)
+// The length of the MPEG audio frame whose header starts at header (4 bytes
+// readable), or 0 when it is no such header.
+std::size_t mpegAudioFrameLength(const std::uint8_t *header)
 {
     static constexpr int kBitrates[2][3][15] = {// MPEG-1: layers I, II, III (kbit/s)
                                                 {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
@@ -86,7 +53,8 @@ std::size_t AudioFrameRun::mpegAudioFrameLength(const std::uint8_t *header)
     return std::size_t(samplesPerFrameBy8 * bitrate / sampleRate + padding);
 }
 
-std::size_t AudioFrameRun::adtsFrameLength(const std::uint8_t *header)
+// The same for an ADTS frame (7 bytes readable).
+std::size_t adtsFrameLength(const std::uint8_t *header)
 {
     const bool sync = header[0] == 0xff && (header[1] & 0xf6) == 0xf0; // layer is always 0
     const int rateIndex = (header[2] >> 2) & 15;
@@ -97,13 +65,47 @@ std::size_t AudioFrameRun::adtsFrameLength(const std::uint8_t *header)
     return length > headerLength ? length : 0;
 }
 
+using FrameLength = std::size_t (*)(const std::uint8_t *);
+
+// Whether kFramesNeeded frames chain from offset; the last header must lie
+// wholly inside the bytes, its frame need not.
+bool chainsFrom(const std::uint8_t *data, std::size_t size, std::size_t offset, FrameLength frameLength,
+                std::size_t headerBytes, std::uint32_t fixedBits)
+{
+    const std::uint32_t first = bigEndian32(data + offset) & fixedBits;
+    for (int frames = 0; frames < kFramesNeeded; ++frames) {
+        if (size - offset < headerBytes || (bigEndian32(data + offset) & fixedBits) != first)
+            return false;
+        const std::size_t length = frameLength(data + offset);
+        if (length == 0)
+            return false;
+        if (frames + 1 < kFramesNeeded && length > size - offset)
+            return false;
+        offset += length;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string AudioFrameRun::demuxerForContentType(const std::string &contentType)
+{
+    const std::string type = ContentType::mediaType(contentType);
+    if (type == "audio/mpeg" || type == "audio/mp3" || type == "audio/x-mpeg" || type == "audio/mpeg3"
+        || type == "audio/x-mp3")
+        return "mp3";
+    if (type == "audio/aac" || type == "audio/aacp" || type == "audio/x-aac" || type == "audio/x-aacp")
+        return "aac";
+    return {};
+}
+
 bool AudioFrameRun::holdsFrames(const std::string &demuxer, const std::uint8_t *data, std::size_t size)
 {
     const bool mpeg = demuxer == "mp3";
     if (!data || (!mpeg && demuxer != "aac"))
         return false;
     const std::size_t headerBytes = mpeg ? kMpegHeaderBytes : kAdtsHeaderBytes;
-    const FrameLength length = mpeg ? &AudioFrameRun::mpegAudioFrameLength : &AudioFrameRun::adtsFrameLength;
+    const FrameLength length = mpeg ? &mpegAudioFrameLength : &adtsFrameLength;
     const std::uint32_t fixedBits = mpeg ? kMpegFixedBits : kAdtsFixedBits;
     for (std::size_t offset = 0; offset + headerBytes <= size; ++offset) {
         if (data[offset] == 0xff && chainsFrom(data, size, offset, length, headerBytes, fixedBits))

@@ -15,21 +15,13 @@ namespace kes::engine {
 // noise sent as "audio/mpeg" is still refused.
 class AudioFrameRun {
 public:
-    // Frames that must follow one another with the same stream parameters.
-    static constexpr int kFramesNeeded = 8;
-
     // FFmpeg's demuxer for a content type of bare audio frames ("mp3", "aac"),
     // or an empty string for any other type. Parameters and case are ignored.
     static std::string demuxerForContentType(const std::string &contentType);
 
-    // Whether the bytes hold kFramesNeeded chained frames of that demuxer's
-    // format, starting anywhere.
+    // Whether the bytes hold eight chained frames of that demuxer's format,
+    // with the same stream parameters, starting anywhere.
     static bool holdsFrames(const std::string &demuxer, const std::uint8_t *data, std::size_t size);
-
-    // The length of the MPEG audio or ADTS frame whose header starts at data
-    // (at least 4 or 7 bytes readable), or 0 when it is no such header.
-    static std::size_t mpegAudioFrameLength(const std::uint8_t *header);
-    static std::size_t adtsFrameLength(const std::uint8_t *header);
 };
 
 } // namespace kes::engine

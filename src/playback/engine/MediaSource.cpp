@@ -1,6 +1,7 @@
 #include "playback/engine/MediaSource.h"
 
 #include "playback/engine/AudioFrameRun.h"
+#include "playback/engine/ContentType.h"
 #include "playback/engine/EngineConstants.h"
 #include "playback/engine/PlaylistParser.h"
 
@@ -55,7 +56,7 @@ bool pathEndsWith(const std::string &url, const std::string &suffix)
 
 bool isHlsType(const std::string &contentType)
 {
-    const std::string type = lower(contentType.substr(0, contentType.find(';')));
+    const std::string type = ContentType::mediaType(contentType);
     return type == "application/vnd.apple.mpegurl" || type == "application/x-mpegurl";
 }
 

@@ -1,5 +1,7 @@
 #include "playback/engine/PlaylistParser.h"
 
+#include "playback/engine/ContentType.h"
+
 #include <algorithm>
 #include <cctype>
 #include <sstream>
@@ -54,7 +56,7 @@ bool PlaylistParser::looksLikePlaylist(const std::string &url, const std::string
         if (endsWith(path, ext))
             return true;
     }
-    const std::string type = lower(contentType.substr(0, contentType.find(';')));
+    const std::string type = ContentType::mediaType(contentType);
     return type == "audio/x-scpls" || type == "audio/scpls" || type == "audio/x-mpegurl" || type == "audio/mpegurl"
            || type == "video/x-ms-asx" || type == "video/x-ms-asf-plugin" || type == "audio/x-ms-wax"
            || type == "application/xspf+xml";

@@ -77,6 +77,8 @@ void TestEngineUnits::playlistDetection_data()
                          << "audio/mpeg" << false;
     QTest::addRow("asx by type") << "http://s/x"
                                  << "video/x-ms-asx" << true;
+    QTest::addRow("pls by type, any case and spacing") << "http://s/x"
+                                                       << " Audio/X-SCPLS ; charset=gbk" << true;
 }
 
 void TestEngineUnits::playlistDetection()
