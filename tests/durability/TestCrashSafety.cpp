@@ -112,6 +112,10 @@ private Q_SLOTS:
             QProcess writer;
             writer.start(QStringLiteral(KES_CRASH_WRITER), {data.path(), QString::number(next)});
             QVERIFY2(writer.waitForStarted(), qPrintable(writer.errorString()));
+            // The kill moment counts from the first whole save: a slow start-up
+            // (a sanitizer build) would otherwise take most kills before any
+            // file is touched.
+            QVERIFY2(writer.waitForReadyRead(30000), writer.readAllStandardError().constData());
             QThread::msleep(random.bounded(5, 120));
             QVERIFY2(writer.state() == QProcess::Running, writer.readAllStandardError().constData());
             writer.kill();
