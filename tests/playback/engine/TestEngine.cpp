@@ -460,7 +460,11 @@ void TestEngine::networkKinds()
     QVERIFY(engine_->play(h));
     QVERIFY(waitFor([&] { return playedSeconds(*engine_, h) > 0.5; }, 5000));
     const int toneBin = int(std::lround(1000.0 * 1024 / engine_->channelInfo(h)->freq));
-    QCOMPARE(peakBin(*engine_, h), toneBin);
+    // One spectrum frame can hold a live mount's join or an encoder's start-up
+    // transient: the tone must become the peak, not be it in the first frame.
+    int lastPeak = -1;
+    QVERIFY2(waitFor([&] { return (lastPeak = peakBin(*engine_, h)) == toneBin; }, 3000),
+             qPrintable(QStringLiteral("peak bin %1, tone bin %2").arg(lastPeak).arg(toneBin)));
 }
 
 void TestEngine::playlistsFollowed_data()
