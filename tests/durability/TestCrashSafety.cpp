@@ -128,16 +128,15 @@ private Q_SLOTS:
                 if (!line.isEmpty())
                     last = line.toInt();
             }
-            if (last >= 0)
-                rounds += last - next + 1;
+            QVERIFY2(last >= next, "the writer was killed after reporting no whole round");
+            rounds += last - next + 1;
 
             for (int f = 0; f < Generations::FileCount; ++f) {
                 const auto file = Generations::File(f);
                 QString why;
                 QVERIFY2(loads(data.path(), file, &why), qPrintable(Generations::relativePath(file) + ": " + why));
-                // Before the first whole round: the old file or the first round's;
-                // after round `last`: that round's or the next one's.
-                const QList<int> allowed = last < 0 ? QList<int>{fileGen[f], next} : QList<int>{last, last + 1};
+                // After round `last`: that round's file or the next one's.
+                const QList<int> allowed{last, last + 1};
                 const QByteArray bytes = readAll(data.filePath(Generations::relativePath(file)));
                 int found = -1;
                 for (int gen : allowed) {
